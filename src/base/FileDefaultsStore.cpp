@@ -99,6 +99,12 @@ QString FileDefaultsStore::standardPath()
     return config + QStringLiteral("/Quorvel/") + QString::fromUtf8(build::bundleIdentifier) + QStringLiteral(".json");
 }
 
+FileDefaultsStore &FileDefaultsStore::standard()
+{
+    static FileDefaultsStore store(standardPath());
+    return store;
+}
+
 void FileDefaultsStore::load()
 {
     QFile file(m_path);

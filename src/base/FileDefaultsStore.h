@@ -17,6 +17,8 @@ public:
 
     // ~/.config/Quorvel/<bundle identifier>.json
     static QString standardPath();
+    // The process-wide store at standardPath(), created on first use. Only the main thread writes it.
+    static FileDefaultsStore &standard();
 
     std::optional<DefaultsValue> value(const QString &key) const override;
     void setValue(const QString &key, const DefaultsValue &value) override;
