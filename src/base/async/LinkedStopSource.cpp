@@ -1,0 +1,12 @@
+#include "base/async/LinkedStopSource.h"
+
+namespace quorvel {
+
+LinkedStopSource::LinkedStopSource(const std::stop_token &parent)
+{
+    // A parent that is already stopped stops the child right here.
+    if (parent.stop_possible())
+        m_link = std::make_unique<std::stop_callback<Forward>>(parent, Forward{m_source});
+}
+
+} // namespace quorvel
