@@ -1,0 +1,47 @@
+#include "CommandLine.h"
+#include "DevServer.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace quorvel::devserver;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const CommandLineOutcome parsed = CommandLine::parse(QCoreApplication::arguments());
+    if (!parsed.options) {
+        (parsed.helpRequested ? out : err) << parsed.message << Qt::endl;
+        return parsed.helpRequested ? 0 : 2;
+    }
+
+    DevServer server(parsed.options->server);
+    if (!server.listen(parsed.options->port)) {
+        err << "quorvel-devserver: cannot listen on 127.0.0.1:" << parsed.options->port << ": "
+            << server.errorString() << Qt::endl;
+        return 1;
+    }
+
+    // The base URL comes first and alone on its line, so scripts can read it.
+    out << server.baseURL().toString() << Qt::endl;
+    out << "Quorvel development backend: a development aid, not a real server (loopback only, data in memory)."
+        << Qt::endl;
+    for (const DevAccount &account : server.accounts().accounts()) {
+        if (account == DevServer::defaultAccount())
+            out << "Development account: " << account.email << " / " << account.password << Qt::endl;
+        else
+            out << "Account: " << account.email << Qt::endl;
+    }
+
+    // Method, path and status only: bodies and tokens are never printed.
+    QObject::connect(&server, &DevServer::served, &server, [&out](const QString &method, const QString &path, int status) {
+        out << method << ' ' << path << " -> " << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status))
+            << Qt::endl;
+    });
+    return app.exec();
+}
