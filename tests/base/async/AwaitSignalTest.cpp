@@ -1,6 +1,6 @@
 #include "base/async/AwaitSignal.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "Emitter.h"
 #include "support/EventLoop.h"
 

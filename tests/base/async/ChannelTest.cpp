@@ -1,6 +1,6 @@
 #include "base/async/Channel.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

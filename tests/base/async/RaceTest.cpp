@@ -3,7 +3,7 @@
 #include "base/async/Sleep.h"
 #include "base/async/WithTimeout.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

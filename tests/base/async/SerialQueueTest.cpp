@@ -1,7 +1,7 @@
 #include "base/async/SerialQueue.h"
 #include "base/async/SharedResult.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "base/async/SharedResult.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QThread>

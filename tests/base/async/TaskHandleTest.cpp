@@ -1,7 +1,7 @@
 #include "base/async/SharedResult.h"
 #include "base/async/TaskHandle.h"
 
-#include "Capture.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QString>

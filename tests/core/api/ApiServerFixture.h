@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DevServer.h"
-#include "base/async/Capture.h"
+#include "support/Capture.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/ServerError.h"
 #include "support/EventLoop.h"

@@ -1,0 +1,286 @@
+#include "core/account/AccountStore.h"
+
+#include "core/account/KeychainTokenStorage.h"
+#include "core/account/SerialTokenStorage.h"
+#include "core/api/DeviceIdentifier.h"
+#include "core/api/ServerError.h"
+#include "core/api/SiteLinks.h"
+#include "core/settings/DefaultsKey.h"
+
+#include <QScopeGuard>
+#include <QtDebug>
+
+namespace quorvel {
+
+namespace {
+
+const QString statusPath = QStringLiteral("api/v1/app/status");
+const QString logoutPath = QStringLiteral("api/v1/app/logout");
+
+} // namespace
+
+AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent)
+    : QObject(parent)
+    , m_api(std::move(api))
+    , m_defaults(defaults)
+    , m_storage(std::make_shared<SerialTokenStorage>(std::move(storage)))
+{
+    m_email = m_defaults.text(rawValue(DefaultsKey::accountEmail));
+}
+
+AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent)
+    : AccountStore(std::move(api), defaults, std::make_shared<KeychainTokenStorage>(), parent)
+{
+}
+
+AccountStore::~AccountStore()
+{
+    // Whoever waits for the loading wakes up and finds the store gone.
+    m_loadEnded.set();
+}
+
+void AccountStore::load()
+{
+    if (m_loading || m_isLoaded)
+        return;
+    m_loading = true;
+    // Started here, not on a later turn: the read takes its place in the storage order now, ahead of
+    // any write or erase that comes after this call.
+    runLoad(QPointer<AccountStore>(this), m_storage);
+}
+
+QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared_ptr<TokenStorage> storage)
+{
+    SharedResult<> ended = self->m_loadEnded;
+    const auto endLoading = qScopeGuard([ended]() mutable { ended.set(); });
+    try {
+        const quint64 decision = self->m_decision;
+        std::optional<QString> token;
+        try {
+            QCoro::Task<std::optional<QString>> reading = storage->read();
+            std::optional<QString> stored = co_await reading;
+            token = std::move(stored);
+        } catch (...) {
+            // A storage that cannot be read counts as one without a token.
+        }
+        if (!self)
+            co_return;
+        // A login or sign-out that came during the read has decided the session already.
+        if (self->m_decision == decision)
+            self->setToken(token);
+        self->m_loading = false;
+        self->setLoaded();
+        QCoro::Task<void> refreshing = self->refresh();
+        co_await refreshing;
+    } catch (...) {
+        qWarning("Loading the account failed: %s", describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::optional<QString>> AccountStore::currentToken()
+{
+    if (!m_isLoaded) {
+        load();
+        const SharedResult<> ended = m_loadEnded;
+        const QPointer<AccountStore> self(this);
+        QCoro::Task<void> waiting = ended.wait();
+        co_await waiting;
+        if (!self)
+            co_return std::nullopt;
+    }
+    // A copy: QCoro moves from a non-const lvalue given to co_return, which would empty the field.
+    const std::optional<QString> token = m_token;
+    co_return token;
+}
+
+QCoro::Task<void> AccountStore::refresh()
+{
+    if (!m_token)
+        co_return;
+    const QString token = *m_token;
+    const QuorvelAPI api = m_api;
+    const QPointer<AccountStore> self(this);
+    try {
+        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(statusPath, std::nullopt, token);
+        const QuorvelAPI::Status status = co_await asking;
+        // The answer speaks of the session it was asked with; a newer one keeps its own e-mail.
+        if (self && self->isCurrentToken(token)) {
+            self->setEmail(status.email);
+            self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), status.email);
+        }
+    } catch (const ServerError &error) {
+        if (self) {
+            if (error.isSessionRevoked())
+                self->signOutIfCurrent(token);
+            else if (error.isCode(u"update_required"))
+                self->markUpdateRequired();
+        }
+    } catch (...) {
+        // Cancellation and anything else leave the store as it is.
+    }
+}
+
+QCoro::Task<void> AccountStore::login(QString email, QString password)
+{
+    const QuorvelAPI api = m_api;
+    const QPointer<AccountStore> self(this);
+    std::optional<QuorvelAPI::Login> answer;
+    try {
+        QCoro::Task<QuorvelAPI::Login> loggingIn = api.login(email, password, deviceID());
+        QuorvelAPI::Login login = co_await loggingIn;
+        answer = std::move(login);
+    } catch (const ServerError &error) {
+        if (self && error.isCode(u"update_required"))
+            self->markUpdateRequired();
+        throw;
+    }
+    if (!self) {
+        endServerSession(api, answer->token);
+        co_return;
+    }
+
+    // From here the session being replaced is no longer current: an answer about it that comes while
+    // the new token is stored must not sign out, or rename, the account.
+    const quint64 decision = self->beginDecision();
+    self->m_installing = decision;
+    const std::shared_ptr<TokenStorage> storage = self->m_storage;
+    std::exception_ptr storageFailure;
+    try {
+        QCoro::Task<void> storing = storage->write(answer->token);
+        co_await storing;
+    } catch (...) {
+        storageFailure = std::current_exception();
+    }
+    if (self && self->m_installing == decision)
+        self->m_installing.reset();
+
+    if (storageFailure) {
+        // The server opened a session this device cannot keep; end it rather than leave it live.
+        endServerSession(api, answer->token);
+        std::rethrow_exception(storageFailure);
+    }
+    if (!self)
+        co_return;
+    if (self->m_decision != decision) {
+        // A sign-out or another login came while the token was being stored. Its own storage
+        // operation runs after this write, so the storage ends as that decision left it.
+        endServerSession(api, answer->token);
+        co_return;
+    }
+    self->setToken(answer->token);
+    self->setEmail(answer->email);
+    self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), answer->email);
+}
+
+QCoro::Task<void> AccountStore::logout()
+{
+    if (!m_token) {
+        signOutLocally();
+        co_return;
+    }
+    const QString token = *m_token;
+    const QuorvelAPI api = m_api;
+    const QPointer<AccountStore> self(this);
+    try {
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        co_await endingSession;
+    } catch (...) {
+        // The session ends here either way.
+    }
+    // Unless a newer session has taken over in the meantime.
+    if (self)
+        self->signOutIfCurrent(token);
+}
+
+void AccountStore::signOutLocally()
+{
+    beginDecision();
+    m_installing.reset();
+    setToken(std::nullopt);
+    // Registered in the storage order now; nobody waits for it.
+    eraseStoredToken(m_storage->write(QString()));
+}
+
+bool AccountStore::isCurrentToken(const QString &token) const
+{
+    return m_token && *m_token == token && !m_installing;
+}
+
+bool AccountStore::signOutIfCurrent(const QString &token)
+{
+    if (!isCurrentToken(token))
+        return false;
+    signOutLocally();
+    return true;
+}
+
+void AccountStore::markUpdateRequired()
+{
+    if (m_updateRequired)
+        return;
+    m_updateRequired = true;
+    emit updateRequiredChanged();
+    if (onUpdateRequired)
+        onUpdateRequired();
+}
+
+QCoro::Task<QUrl> AccountStore::supportURL()
+{
+    const QuorvelAPI api = m_api;
+    QCoro::Task<std::optional<QString>> loading = currentToken();
+    const std::optional<QString> token = co_await loading;
+    if (!token)
+        co_return supportChatURL();
+    try {
+        QCoro::Task<QUrl> asking = api.supportLink(*token);
+        const QUrl url = co_await asking;
+        co_return url;
+    } catch (...) {
+        co_return supportChatURL();
+    }
+}
+
+QCoro::Task<void> AccountStore::eraseStoredToken(QCoro::Task<void> erase)
+{
+    try {
+        co_await erase;
+    } catch (...) {
+        // The token is gone from memory; a stale item is overwritten by the next login.
+    }
+}
+
+QCoro::Task<void> AccountStore::endServerSession(QuorvelAPI api, QString token)
+{
+    try {
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        co_await endingSession;
+    } catch (...) {
+        // Best effort.
+    }
+}
+
+void AccountStore::setEmail(const std::optional<QString> &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    emit emailChanged();
+}
+
+void AccountStore::setLoaded()
+{
+    if (m_isLoaded)
+        return;
+    m_isLoaded = true;
+    emit isLoadedChanged();
+}
+
+void AccountStore::setToken(const std::optional<QString> &token)
+{
+    if (m_token == token)
+        return;
+    m_token = token;
+    emit tokenChanged();
+}
+
+} // namespace quorvel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/diagnostics/DiagnosticsConstants.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace quorvel {
+
+// Notices when the main thread stops turning its event loop.
+//
+// A timer on the main thread stamps a heartbeat; a thread of its own checks the stamp. When the main
+// thread has been silent for the hang threshold, the watchdog writes a hang record to the spool (and
+// keeps its duration up to date while the hang lasts, so a process killed in the middle still leaves a
+// record for the next launch). When the main thread comes back, the record gets its final duration and
+// hangEnded is emitted on the main thread.
+class HangWatchdog : public QObject {
+    Q_OBJECT
+public:
+    HangWatchdog(QString spoolFolder, QString session, QByteArray appVersion, DiagnosticsConstants constants,
+                 QObject *parent = nullptr);
+    ~HangWatchdog() override;
+
+    void start();
+
+signals:
+    void hangEnded(const QString &recordPath);
+
+private:
+    void watch(std::stop_token stop);
+    bool writeHangRecord(const QString &path, qint64 startedMSecsSinceEpoch,
+                         std::chrono::steady_clock::duration duration, bool ended) const;
+
+    const QString m_spoolFolder;
+    const QString m_session;
+    const QByteArray m_appVersion;
+    const DiagnosticsConstants m_constants;
+    QTimer m_heartbeat;
+    std::atomic<std::chrono::steady_clock::rep> m_lastBeat{0};
+    std::jthread m_thread;
+};
+
+} // namespace quorvel

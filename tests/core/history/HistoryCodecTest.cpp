@@ -1,0 +1,115 @@
+#include "core/history/HistoryCodec.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace quorvel;
+
+namespace {
+
+const QUuid recordID = QUuid::fromString(u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+const QUuid versionID = QUuid::fromString(u"0A1B2C3D-4E5F-6789-ABCD-EF0123456789");
+
+Transcript fullRecord()
+{
+    Version version{versionID, Timestamp{763123456.5}, QStringLiteral("custom:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"),
+                    QStringLiteral("Письмо"), QStringLiteral("Добрый день")};
+    return Transcript{recordID, Timestamp{763123400.125}, QStringLiteral("добрый день"), 3.25, {version}, versionID, true};
+}
+
+} // namespace
+
+TEST(HistoryCodec, WritesKeysInTheirFixedOrderCompactly)
+{
+    const QByteArray expected = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":763123400.125,)"
+                                R"("text":"добрый день","duration":3.25,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789",)"
+                                R"("date":763123456.5,"text":"Добрый день","modeName":"Письмо",)"
+                                R"("mode":"custom:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}],)"
+                                R"("selectedVersionID":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","cancelled":true}])";
+    EXPECT_EQ(encodeHistory({fullRecord()}), expected);
+}
+
+TEST(HistoryCodec, LeavesOutAbsentOptionalsButAlwaysWritesVersionsAndCancelled)
+{
+    Transcript bare{recordID, Timestamp{700000000}, QStringLiteral("x"), std::nullopt, {}, std::nullopt, false};
+    EXPECT_EQ(encodeHistory({bare}),
+              QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":700000000,"text":"x","versions":[],"cancelled":false}])"));
+    EXPECT_EQ(encodeHistory({}), QByteArray("[]"));
+}
+
+TEST(HistoryCodec, ReadsBackWhatItWrote)
+{
+    Transcript awkward = fullRecord();
+    awkward.text = QStringLiteral("кавычки \" и \\ слэш / табуляция\tперевод\nстроки \x01 и эмодзи 👨‍👩‍👧");
+    awkward.date = Timestamp{0.1 + 0.2};
+    awkward.duration = 1e-7;
+    awkward.versions.append(Version{QUuid::createUuid(), Timestamp{-1.5e300}, std::nullopt, std::nullopt, QString()});
+    awkward.versions.append(Version{QUuid::createUuid(), Timestamp{1}, QStringLiteral("asIs"), QStringLiteral("\uFEFFимя"),
+                                    QStringLiteral("\uFEFFтекст с меткой порядка байтов, 𝄞 и ASCII")});
+    const QList<Transcript> items{awkward, fullRecord()};
+
+    const std::optional<QByteArray> bytes = encodeHistory(items);
+    ASSERT_TRUE(bytes);
+    const DecodedHistory decoded = decodeHistory(*bytes);
+    EXPECT_FALSE(decoded.damaged);
+    EXPECT_EQ(decoded.items, items);
+    // A second pass changes no byte, dates and durations included.
+    EXPECT_EQ(encodeHistory(decoded.items), bytes);
+}
+
+TEST(HistoryCodec, KeepsTheBytesOfAFileItWroteThroughALoadAndASave)
+{
+    const QByteArray file =
+        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":789012345.678901,"text":"a","duration":12.3456789,)"
+        R"("versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":789012399.1,"text":"b","mode":"prompt"}],)"
+        R"("cancelled":false},{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456780","date":1e+21,"text":"\u001f","versions":[],"cancelled":true}])";
+    EXPECT_EQ(encodeHistory(decodeHistory(file).items), file);
+}
+
+TEST(HistoryCodec, NonFiniteNumbers)
+{
+    Transcript record = fullRecord();
+    record.duration = std::numeric_limits<double>::infinity();
+    const std::optional<QByteArray> bytes = encodeHistory({record});
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(bytes->contains("duration"));
+
+    record.date = Timestamp{std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_EQ(encodeHistory({record}), std::nullopt);
+
+    record = fullRecord();
+    record.versions[0].date = Timestamp{std::numeric_limits<double>::infinity()};
+    EXPECT_EQ(encodeHistory({record}), std::nullopt);
+}
+
+TEST(HistoryCodec, ReadsOtherKeyOrdersNullsAndLowerCaseIdentifiers)
+{
+    const QByteArray file =
+        R"([{"cancelled":null,"selectedVersionID":null,"duration":null,"versions":null,"text":"t","date":5,)"
+        R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","extra":{"ignored":true}}])";
+    const DecodedHistory decoded = decodeHistory(file);
+    EXPECT_FALSE(decoded.damaged);
+    ASSERT_EQ(decoded.items.size(), 1);
+    EXPECT_EQ(decoded.items[0], (Transcript{recordID, Timestamp{5}, QStringLiteral("t"), std::nullopt, {}, std::nullopt, false}));
+}
+
+TEST(HistoryCodec, ReadsBytesWhateverRoomTheirBufferHasAroundThem)
+{
+    const QByteArray file = *encodeHistory({fullRecord()});
+    QByteArray roomAfter;
+    roomAfter.reserve(file.size() + 200);
+    roomAfter.append(file);
+    QByteArray roomBefore = QByteArray(100, ' ') + file;
+    roomBefore.remove(0, 100);
+    const QByteArray exact = QByteArray::fromRawData(file.constData(), file.size());
+
+    for (const QByteArray &bytes : {file, roomAfter, roomBefore, exact}) {
+        const DecodedHistory decoded = decodeHistory(bytes);
+        EXPECT_FALSE(decoded.damaged);
+        EXPECT_EQ(decoded.items, QList<Transcript>{fullRecord()});
+    }
+}

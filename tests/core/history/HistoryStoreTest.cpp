@@ -1,0 +1,360 @@
+#include "base/JsonFormat.h"
+#include "core/history/HistoryCodec.h"
+#include "core/history/HistoryStore.h"
+#include "support/TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+// A record as another writer might have stored it: only the required keys, plus `extra` members.
+QByteArray record(const char *id, const char *extra = "")
+{
+    return QByteArray(R"({"id":")") + id + R"(","date":700000000.5,"text":"текст )" + id + R"(")" + extra + "}";
+}
+
+const char *idA = "A0000000-0000-0000-0000-000000000001";
+const char *idB = "B0000000-0000-0000-0000-000000000002";
+const char *idC = "C0000000-0000-0000-0000-000000000003";
+
+QStringList idsOf(const QList<Transcript> &items)
+{
+    QStringList ids;
+    for (const Transcript &transcript : items)
+        ids << json::uuidString(transcript.id);
+    return ids;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    const QString backupName = QStringLiteral("history-broken-2025-03-07-094512.json");
+
+    QString folder() const { return m_temporary.file(QStringLiteral("data/Quorvel")); }
+    QString path(const QString &name = QStringLiteral("history.json")) const { return QDir(folder()).filePath(name); }
+
+    std::unique_ptr<HistoryStore> open() { return std::make_unique<HistoryStore>(folder(), clock); }
+
+    void write(const QByteArray &bytes, const QString &name = QStringLiteral("history.json"))
+    {
+        QDir().mkpath(folder());
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QByteArray read(const QString &name = QStringLiteral("history.json")) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList backups() const
+    {
+        return QDir(folder()).entryList({QStringLiteral("history-broken-*")}, QDir::Files, QDir::Name);
+    }
+
+    // Stands in for a history file that exists but cannot be read (or replaced), even by root.
+    void turnHistoryIntoFolder()
+    {
+        QFile::remove(path());
+        ASSERT_TRUE(QDir().mkpath(path()));
+    }
+    void turnHistoryBackIntoFile(const QByteArray &bytes)
+    {
+        ASSERT_TRUE(QDir(path()).removeRecursively());
+        write(bytes);
+    }
+
+    ManualClock clock{QDateTime(QDate(2025, 3, 7), QTime(9, 45, 12), Qt::LocalTime)};
+
+private:
+    test::TemporaryFolder m_temporary;
+};
+
+} // namespace
+
+TEST_F(HistoryStoreTest, ReadsWhatItCanOfEachFileAndBacksUpTheRest)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        QStringList expectedIDs;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"empty array", "[]", {}, false},
+        {"not JSON", "это не JSON", {}, true},
+        {"an object, not an array", R"({"items":[]})", {}, true},
+        {"three records, one without text", "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":1})" + "," + record(idC) + "]",
+         {idA, idC}, true},
+        {"a date as a string", "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":"2025","text":"t"})" + "]",
+         {idA}, true},
+        {"a version without text", "[" + record(idA, R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1}])") + "," + record(idB) + "]",
+         {idB}, true},
+        {"a version whose mode is a number", "[" + record(idA, R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1,"text":"v","mode":3}])") + "]",
+         {}, true},
+        {"a selected version that is not a UUID", "[" + record(idA, R"(,"selectedVersionID":"latest")") + "," + record(idB) + "]",
+         {idB}, true},
+        {"a duration as a string", "[" + record(idA, R"(,"duration":"3s")") + "]", {}, true},
+        {"records without optional keys", "[" + record(idA) + "," + record(idB) + "]", {idA, idB}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        write(c.content);
+
+        auto store = open();
+        EXPECT_EQ(idsOf(store->items()), c.expectedIDs);
+        if (c.damaged) {
+            EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName));
+            EXPECT_EQ(backups(), QStringList{backupName});
+            EXPECT_EQ(read(backupName), c.content);
+        } else {
+            EXPECT_EQ(store->problem(), std::nullopt);
+            EXPECT_TRUE(backups().isEmpty());
+        }
+        EXPECT_EQ(read(), c.content) << "loading never touches the file";
+
+        // The first addition writes the readable records after the new one; the backup stays as it was.
+        store->add(QStringLiteral("новая"), 1.5, false);
+        const DecodedHistory saved = decodeHistory(read());
+        EXPECT_FALSE(saved.damaged);
+        EXPECT_EQ(saved.items, store->items());
+        EXPECT_EQ(saved.items.size(), c.expectedIDs.size() + 1);
+        if (c.damaged) {
+            EXPECT_EQ(read(backupName), c.content);
+        }
+    }
+}
+
+TEST_F(HistoryStoreTest, WritesARecordWithoutOptionalKeysBackWithTheirDefaults)
+{
+    write("[" + record(idA) + "]");
+    auto store = open();
+    ASSERT_EQ(store->items().size(), 1);
+    EXPECT_EQ(store->items()[0].versions, QList<Version>{});
+    EXPECT_EQ(store->items()[0].selectedVersionID, std::nullopt);
+    EXPECT_EQ(store->items()[0].duration, std::nullopt);
+    EXPECT_FALSE(store->items()[0].cancelled);
+
+    store->deleteTranscript(QUuid::createUuid());
+    EXPECT_EQ(read(), QByteArray(R"([{"id":"A0000000-0000-0000-0000-000000000001","date":700000000.5,)"
+                                 R"("text":"текст A0000000-0000-0000-0000-000000000001","versions":[],"cancelled":false}])"));
+}
+
+TEST_F(HistoryStoreTest, ALoadAndASaveKeepEveryByte)
+{
+    auto first = open();
+    first->add(QStringLiteral("первая"), 0.1 + 0.2, false);
+    clock.advance(std::chrono::milliseconds(1234));
+    const Transcript second = first->add(QStringLiteral("вторая\n\"цитата\""), std::nullopt, true);
+    first->addVersion(Version{QUuid::createUuid(), Timestamp{789012345.678901}, QStringLiteral("cleanup"), std::nullopt,
+                              QStringLiteral("Вторая.")},
+                      second.id);
+    const QByteArray saved = read();
+
+    auto reopened = open();
+    EXPECT_EQ(reopened->items(), first->items());
+    reopened->deleteTranscript(QUuid::createUuid());
+    EXPECT_EQ(read(), saved);
+}
+
+TEST_F(HistoryStoreTest, ReadsALongFileWholeAndTrimsOnlyOnAdd)
+{
+    QList<Transcript> longHistory;
+    for (int i = 0; i < 150; ++i)
+        longHistory.append(Transcript{QUuid::createUuid(), Timestamp{1000.0 - i}, QString::number(i), i, {}, std::nullopt, false});
+    write(*encodeHistory(longHistory));
+
+    auto store = open();
+    EXPECT_EQ(store->items(), longHistory);
+    store->selectVersion(std::nullopt, longHistory[149].id);
+    EXPECT_EQ(decodeHistory(read()).items.size(), 150) << "only an addition trims";
+
+    const Transcript added = store->add(QStringLiteral("новая"), std::nullopt, false);
+    ASSERT_EQ(store->items().size(), HistoryStore::maximumCount);
+    EXPECT_EQ(store->items().front(), added);
+    EXPECT_EQ(store->items().mid(1), longHistory.mid(0, 99));
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+}
+
+TEST_F(HistoryStoreTest, MissingFileGivesAnEmptyHistoryAndIsWrittenOnlyByAChange)
+{
+    auto store = open();
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_EQ(store->problem(), std::nullopt);
+    EXPECT_TRUE(QDir(folder()).exists());
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(store->fileURL(), path());
+}
+
+TEST_F(HistoryStoreTest, Operations)
+{
+    auto store = open();
+    QSignalSpy itemsChanged(store.get(), &HistoryStore::itemsChanged);
+    const Transcript older = store->add(QStringLiteral("раз"), 2.0, false);
+    clock.advance(std::chrono::seconds(5));
+    const Transcript newer = store->add(QStringLiteral("  два  "), std::numeric_limits<double>::infinity(), true);
+    EXPECT_EQ(idsOf(store->items()), idsOf({newer, older}));
+    EXPECT_EQ(newer.text, QStringLiteral("  два  "));
+    EXPECT_EQ(newer.duration, std::nullopt) << "a non-finite duration is kept as not measured";
+    EXPECT_TRUE(newer.cancelled);
+    EXPECT_EQ(newer.date, clock.timestamp());
+
+    const Version first{QUuid::createUuid(), clock.timestamp(), QStringLiteral("prompt"), std::nullopt, QStringLiteral("A")};
+    const Version second{QUuid::createUuid(), clock.timestamp(), std::nullopt, std::nullopt, QStringLiteral("B")};
+    store->addVersion(first, older.id);
+    const std::optional<Transcript> updated = store->addVersion(second, older.id);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->versions, (QList<Version>{first, second}));
+    EXPECT_EQ(updated->selectedVersionID, second.id);
+
+    const std::optional<Transcript> source = store->selectVersion(std::nullopt, older.id);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->selectedVersionID, std::nullopt);
+    EXPECT_EQ(store->selectVersion(QUuid::createUuid(), older.id)->versions.size(), 2) << "the identifier is not checked";
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+    EXPECT_EQ(itemsChanged.count(), 6);
+
+    // Unknown records are not errors; only deleting rewrites the file regardless.
+    QFile::remove(path());
+    EXPECT_EQ(store->addVersion(first, QUuid::createUuid()), std::nullopt);
+    EXPECT_EQ(store->selectVersion(std::nullopt, QUuid::createUuid()), std::nullopt);
+    EXPECT_FALSE(QFile::exists(path()));
+    store->deleteTranscript(QUuid::createUuid());
+    EXPECT_EQ(decodeHistory(read()).items.size(), 2);
+    EXPECT_EQ(itemsChanged.count(), 6);
+
+    store->deleteTranscript(newer.id);
+    EXPECT_EQ(idsOf(store->items()), idsOf({*updated}));
+    EXPECT_EQ(itemsChanged.count(), 7);
+}
+
+TEST_F(HistoryStoreTest, WithoutAFolderKeepsRecordsInMemoryOnly)
+{
+    HistoryStore store(std::nullopt, clock);
+    store.add(QStringLiteral("только в памяти"), std::nullopt, false);
+    EXPECT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.fileURL(), std::nullopt);
+    EXPECT_EQ(store.problem(), std::nullopt);
+}
+
+TEST_F(HistoryStoreTest, ATakenBackupNameFailsTheLoadsBackupAndTheFirstSaveTakesTheNextName)
+{
+    const QByteArray damaged = "[" + record(idA) + R"(,{"id":"broken"}])";
+    write(damaged);
+    write("an older backup", backupName);
+
+    auto store = open();
+    EXPECT_EQ(idsOf(store->items()), QStringList{idA});
+    ASSERT_TRUE(store->problem());
+    EXPECT_EQ(store->problem()->kind(), HistoryProblem::Kind::backupFailed);
+    EXPECT_FALSE(store->problem()->detail().isEmpty());
+    EXPECT_EQ(read(backupName), "an older backup");
+
+    // The file still holds a record nobody has a copy of: it is copied before it is overwritten.
+    QSignalSpy problemChanged(store.get(), &HistoryStore::problemChanged);
+    store->add(QStringLiteral("новая"), std::nullopt, false);
+    const QString nextName = QStringLiteral("history-broken-2025-03-07-094512-2.json");
+    EXPECT_EQ(read(nextName), damaged);
+    EXPECT_EQ(read(backupName), "an older backup");
+    EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(nextName));
+    EXPECT_EQ(problemChanged.count(), 1);
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+
+    // Once copied, later saves overwrite the file without another backup.
+    store->add(QStringLiteral("ещё"), std::nullopt, false);
+    EXPECT_EQ(backups().size(), 2);
+}
+
+TEST_F(HistoryStoreTest, AnUnreadableFileIsNeverOverwrittenBeforeItIsCopied)
+{
+    turnHistoryIntoFolder();
+    auto store = open();
+    ASSERT_TRUE(store->problem());
+    EXPECT_EQ(store->problem()->kind(), HistoryProblem::Kind::unreadable);
+    EXPECT_TRUE(store->items().isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+
+    // While no copy can be made, new records stay in memory and the file is left alone.
+    store->add(QStringLiteral("первая"), std::nullopt, false);
+    store->add(QStringLiteral("вторая"), std::nullopt, false);
+    EXPECT_EQ(store->items().size(), 2);
+    ASSERT_TRUE(store->problem());
+    EXPECT_EQ(store->problem()->kind(), HistoryProblem::Kind::saveFailed);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_TRUE(backups().isEmpty());
+
+    // The file becomes readable again: its bytes are copied first, then it holds what is in memory.
+    const QByteArray earlier = "[" + record(idA) + "]";
+    turnHistoryBackIntoFile(earlier);
+    store->add(QStringLiteral("третья"), std::nullopt, false);
+    EXPECT_EQ(backups(), QStringList{backupName});
+    EXPECT_EQ(read(backupName), earlier);
+    EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName));
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+    EXPECT_EQ(store->items().size(), 3);
+}
+
+TEST_F(HistoryStoreTest, ASaveFailureIsClearedByTheNextSuccessAndTheFilesOwnProblemStays)
+{
+    write("[" + record(idA) + ",7]");
+    auto store = open();
+    EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName));
+
+    store->add(QStringLiteral("сохранена"), std::nullopt, false);
+    EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName)) << "a successful save leaves it";
+
+    turnHistoryIntoFolder();
+    store->add(QStringLiteral("не сохранена"), std::nullopt, false);
+    ASSERT_TRUE(store->problem());
+    EXPECT_EQ(store->problem()->kind(), HistoryProblem::Kind::saveFailed);
+    EXPECT_EQ(store->items().size(), 3) << "the change stays in memory";
+
+    ASSERT_TRUE(QDir(path()).removeRecursively());
+    store->deleteTranscript(QUuid::createUuid());
+    EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName));
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+    EXPECT_EQ(backups(), QStringList{backupName});
+}
+
+TEST(HistoryFile, BackupNamesUseTheLocalTimeWithoutSeparatorsInTheTime)
+{
+    struct Case {
+        QDateTime now;
+        int attempt;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2025, 3, 7), QTime(9, 45, 12), Qt::LocalTime), 1, "history-broken-2025-03-07-094512.json"},
+        {QDateTime(QDate(2025, 12, 31), QTime(23, 5, 9), Qt::LocalTime), 3, "history-broken-2025-12-31-230509-3.json"},
+        {QDateTime(QDate(10000, 1, 2), QTime(0, 0, 0), Qt::LocalTime), 1, "history-broken-10000-01-02-000000.json"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HistoryFile::backupName(c.now, c.attempt), c.expected);
+}
+
+TEST(HistoryProblem, Messages)
+{
+    EXPECT_EQ(HistoryProblem::unreadable("нет доступа").message(), "Не удалось прочитать историю: нет доступа");
+    EXPECT_EQ(HistoryProblem::partlyRead("history-broken-2025-03-07-094512.json").message(),
+              "Часть истории не прочиталась — исходный файл сохранён в history-broken-2025-03-07-094512.json.");
+    EXPECT_EQ(HistoryProblem::backupFailed("File exists").message(),
+              "Часть истории не прочиталась, и резервную копию сделать не удалось: File exists");
+    EXPECT_EQ(HistoryProblem::saveFailed("диск полон").message(), "Не удалось сохранить историю: диск полон");
+}
+
+TEST(HistoryStoreFolder, DevelopmentBuildsKeepTheirOwnHistory)
+{
+    EXPECT_TRUE(HistoryStore::standardFolder(false).endsWith("/Quorvel"));
+    EXPECT_TRUE(HistoryStore::standardFolder(true).endsWith("/Quorvel Dev"));
+}
