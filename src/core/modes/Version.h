@@ -2,7 +2,6 @@
 
 #include "base/Timestamp.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -10,7 +9,7 @@
 
 namespace quorvel {
 
-// One rewrite or one saved manual edit of a history record.
+// One rewrite or one saved manual edit of a history record. Its file form is the history codec's.
 struct Version {
     QUuid id;
     Timestamp date;
@@ -22,10 +21,6 @@ struct Version {
 
     // What the history list and the version rail call this version.
     QString label() const;
-
-    QJsonObject toJson() const;
-    // "id", "date" and "text" are required; "mode" and "modeName" may be missing or null.
-    static std::optional<Version> fromJson(const QJsonValue &value);
 
     friend bool operator==(const Version &, const Version &) = default;
 };

@@ -113,3 +113,40 @@ TEST(HistoryCodec, ReadsBytesWhateverRoomTheirBufferHasAroundThem)
         EXPECT_EQ(decoded.items, QList<Transcript>{fullRecord()});
     }
 }
+
+TEST(HistoryCodec, AVersionWithNullModeReadsAsAnEditAndIsWrittenWithoutModeKeys)
+{
+    const QByteArray file = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)"
+                            R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":6.5,"text":"x","mode":null}]}])";
+    const DecodedHistory decoded = decodeHistory(file);
+    ASSERT_EQ(decoded.items.size(), 1);
+    ASSERT_EQ(decoded.items[0].versions.size(), 1);
+    const Version &version = decoded.items[0].versions[0];
+    EXPECT_FALSE(version.modeID);
+    EXPECT_FALSE(version.modeName);
+    EXPECT_EQ(version.label(), QStringLiteral("Правка"));
+    EXPECT_EQ(*encodeHistory(decoded.items),
+              QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)"
+                         R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":6.5,"text":"x"}],"cancelled":false}])"));
+}
+
+TEST(HistoryCodec, ARecordWithAnUnreadableVersionIsDropped)
+{
+    const char *versions[] = {
+        R"({"date":1,"text":"x"})",
+        R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","text":"x"})",
+        R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":"1","text":"x"})",
+        R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1})",
+        R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"x","mode":3})",
+        R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"x","modeName":false})",
+    };
+    for (const char *version : versions) {
+        const QByteArray file = QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)")
+                                + version + "]},"
+                                + R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456780","date":5,"text":"kept"}])";
+        const DecodedHistory decoded = decodeHistory(file);
+        EXPECT_TRUE(decoded.damaged) << version;
+        ASSERT_EQ(decoded.items.size(), 1) << version;
+        EXPECT_EQ(decoded.items[0].text, QStringLiteral("kept")) << version;
+    }
+}

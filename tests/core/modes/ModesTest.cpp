@@ -143,36 +143,6 @@ TEST(Version, Labels)
     }
 }
 
-TEST(Version, JsonUsesModeKeyAndDropsAbsentFields)
-{
-    const Version full{QUuid::fromString(upperUuid), Timestamp{787814400.25}, "custom:" + upperUuid, "Письмо", "Текст"};
-    const QJsonObject object = full.toJson();
-    EXPECT_EQ(object.value("mode").toString(), full.modeID);
-    EXPECT_FALSE(object.contains("modeID"));
-    EXPECT_EQ(Version::fromJson(object), full);
-
-    const auto edit = Version::fromJson(QJsonDocument::fromJson(
-        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5.5,"text":"x","mode":null})").object());
-    ASSERT_TRUE(edit);
-    EXPECT_FALSE(edit->modeID);
-    EXPECT_FALSE(edit->modeName);
-    EXPECT_EQ(json::compact(edit->toJson()),
-              QByteArray(R"({"date":5.5,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"x"})"));
-}
-
-TEST(Version, UnreadableObjects)
-{
-    const char *unreadable[] = {
-        R"({"date":1,"text":"x"})",
-        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"x"})",
-        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":"1","text":"x"})",
-        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":1})",
-        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":1,"text":"x","mode":3})",
-    };
-    for (const char *text : unreadable)
-        EXPECT_FALSE(Version::fromJson(QJsonDocument::fromJson(text).object())) << text;
-}
-
 TEST(ProcessingRequest, Equality)
 {
     EXPECT_EQ(ProcessingRequest::builtIn(ProcessingMode::cleanup), ProcessingRequest::builtIn(ProcessingMode::cleanup));
