@@ -52,8 +52,6 @@ public:
     void setValue(const QString &key, const DefaultsValue &value) override;
     void remove(const QString &key) override;
 
-    QMap<QString, DefaultsValue> all() const { return m_values; }
-
 private:
     QMap<QString, DefaultsValue> m_values;
 };

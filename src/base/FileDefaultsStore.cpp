@@ -134,7 +134,8 @@ void FileDefaultsStore::save()
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return;
-    // Durable before the call returns: the data reaches the disk before the rename makes it current.
+    // Durable before the call returns. QSaveFile syncs before its rename too, but ignores a failed
+    // sync; this one is checked, so a write that never reached the disk is reported.
     if (::fsync(file.handle()) != 0)
         return;
     m_lastWriteOk = file.commit();

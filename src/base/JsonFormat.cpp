@@ -139,8 +139,6 @@ std::optional<T> ObjectReader::optional(const QString &key, Convert convert)
 }
 
 QString ObjectReader::requiredString(const QString &key) { return required<QString>(key, toString); }
-double ObjectReader::requiredDouble(const QString &key) { return required<double>(key, toDouble); }
-bool ObjectReader::requiredBool(const QString &key) { return required<bool>(key, toBool); }
 Timestamp ObjectReader::requiredTimestamp(const QString &key) { return required<Timestamp>(key, toTimestamp); }
 QUuid ObjectReader::requiredUuid(const QString &key) { return required<QUuid>(key, toUuid); }
 
@@ -149,27 +147,9 @@ qint64 ObjectReader::requiredInteger(const QString &key, qint64 min, qint64 max)
     return required<qint64>(key, [&](const QJsonValue &v) { return toInteger(v, min, max); });
 }
 
-QJsonArray ObjectReader::requiredArray(const QString &key)
-{
-    return required<QJsonArray>(key, [](const QJsonValue &v) -> std::optional<QJsonArray> {
-        if (!v.isArray())
-            return std::nullopt;
-        return v.toArray();
-    });
-}
 
 std::optional<QString> ObjectReader::optionalString(const QString &key) { return optional<QString>(key, toString); }
-std::optional<double> ObjectReader::optionalDouble(const QString &key) { return optional<double>(key, toDouble); }
-std::optional<bool> ObjectReader::optionalBool(const QString &key) { return optional<bool>(key, toBool); }
 std::optional<QUuid> ObjectReader::optionalUuid(const QString &key) { return optional<QUuid>(key, toUuid); }
 
-std::optional<QJsonArray> ObjectReader::optionalArray(const QString &key)
-{
-    return optional<QJsonArray>(key, [](const QJsonValue &v) -> std::optional<QJsonArray> {
-        if (!v.isArray())
-            return std::nullopt;
-        return v.toArray();
-    });
-}
 
 } // namespace quorvel::json

@@ -41,19 +41,13 @@ public:
     explicit ObjectReader(const QJsonObject &object) : m_object(object) {}
 
     QString requiredString(const QString &key);
-    double requiredDouble(const QString &key);
-    bool requiredBool(const QString &key);
     qint64 requiredInteger(const QString &key, qint64 min, qint64 max);
     Timestamp requiredTimestamp(const QString &key);
     QUuid requiredUuid(const QString &key);
-    QJsonArray requiredArray(const QString &key);
 
     // Missing or null give none; a present value of the wrong type fails the reading.
     std::optional<QString> optionalString(const QString &key);
-    std::optional<double> optionalDouble(const QString &key);
-    std::optional<bool> optionalBool(const QString &key);
     std::optional<QUuid> optionalUuid(const QString &key);
-    std::optional<QJsonArray> optionalArray(const QString &key);
 
     bool ok() const { return m_failedKey.isEmpty(); }
     // The first member that could not be read, for messages.
