@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/Cancelled.h"
+#include "base/async/LinkedStopSource.h"
 #include "base/async/Waiter.h"
 
 #include <QCoro/QCoroTask>
@@ -119,7 +120,13 @@ public:
         void finish() const { state().endWith(State::End::Finished, nullptr); }
 
         // Ends the channel with an error; the consumer gets what is queued, then the error.
-        void fail(std::exception_ptr error) const { state().endWith(State::End::Failed, std::move(error)); }
+        // A null error counts as the channel breaking off, so the consumer always gets an error.
+        void fail(std::exception_ptr error) const
+        {
+            if (!error)
+                error = std::make_exception_ptr(ChannelBroken());
+            state().endWith(State::End::Failed, std::move(error));
+        }
         template<typename E>
             requires std::is_base_of_v<std::exception, E>
         void fail(E error) const
@@ -153,6 +160,8 @@ public:
     // The consumer's end. Move-only; used on one thread, whose event loop resumes next().
     class Receiver {
     public:
+        class Next;
+
         Receiver() = default;
         Receiver(Receiver &&) noexcept = default;
         Receiver &operator=(Receiver &&other) noexcept
@@ -167,13 +176,14 @@ public:
         Receiver &operator=(const Receiver &) = delete;
         ~Receiver() { close(); }
 
-        // The next value; nullopt once the channel has finished and is drained; the error once it
-        // has failed and is drained. Cancelled when `stop` fires while waiting or the receiver is
-        // (or gets) closed. One next() at a time.
-        QCoro::Task<std::optional<T>> next(std::stop_token stop = {}) const
-        {
-            return receive(m_state, std::move(stop));
-        }
+        // A pending receive; nothing happens until it is awaited:
+        //     std::optional<T> value = co_await receiver.next(stop);
+        // It is also work for race() and withTimeout(), which cancel it without losing a value:
+        //     auto value = co_await withTimeout(receiver.next(stop), limit, stop);
+        // Its value: the next one queued; nullopt once the channel has finished and is drained; the
+        // error once it has failed and is drained. Cancelled when `stop` fires while waiting or the
+        // receiver is (or gets) closed. One receive at a time.
+        Next next(std::stop_token stop = {}) const { return Next(m_state, std::move(stop)); }
 
         // Stops consuming: drops what is queued, ends a pending next() with Cancelled and requests
         // stop on the producer's token. Idempotent.
@@ -221,50 +231,53 @@ public:
             }
         };
 
-        struct Awaiter {
-            std::shared_ptr<State> state;
-            std::stop_token stop;
-            std::shared_ptr<detail::Waiter> waiter;
-            // Shared, not held in place: GCC 12 copies an awaiter that await_transform hands back by
-        // reference, so awaiters must be copyable (the copy is made before any of them suspends).
-        std::shared_ptr<std::stop_callback<OnStop>> onStop;
+        // Takes a value only when it resumes with no stop requested: a wait that loses a race (its
+        // stop requested in the same turn a push woke it) leaves the value queued for the next one.
+        class Awaiter {
+        public:
+            Awaiter(std::shared_ptr<State> state, std::stop_token stop)
+                : m_state(std::move(state)), m_stop(std::move(stop))
+            {
+            }
 
             bool await_ready()
             {
-                QMutexLocker locker(&state->mutex);
-                return state->readyLocked();
+                if (!m_state)
+                    return true;
+                QMutexLocker locker(&m_state->mutex);
+                return m_state->readyLocked();
             }
 
             bool await_suspend(std::coroutine_handle<> handle)
             {
-                waiter = detail::makeWaiter(handle);
+                m_waiter = detail::makeWaiter(handle);
                 {
                     // A push may have come in since await_ready.
-                    QMutexLocker locker(&state->mutex);
-                    if (state->readyLocked())
+                    QMutexLocker locker(&m_state->mutex);
+                    if (m_state->readyLocked())
                         return false;
-                    Q_ASSERT_X(!state->waiter, "Channel::Receiver::next", "one next() at a time");
-                    state->waiter = waiter;
+                    Q_ASSERT_X(!m_state->waiter, "Channel::Receiver::next", "one next() at a time");
+                    m_state->waiter = m_waiter;
                 }
-                if (stop.stop_possible())
-                    onStop = std::make_shared<std::stop_callback<OnStop>>(stop, OnStop{state, waiter});
+                if (m_stop.stop_possible())
+                    m_onStop = std::make_shared<std::stop_callback<OnStop>>(m_stop, OnStop{m_state, m_waiter});
                 return true;
             }
 
             std::optional<T> await_resume()
             {
-                onStop.reset();
-                if (waiter && waiter->cancelled)
+                m_onStop.reset();
+                if (!m_state || (m_waiter && m_waiter->cancelled) || m_stop.stop_requested())
                     throw Cancelled();
-                QMutexLocker locker(&state->mutex);
-                if (!state->items.empty()) {
-                    T value = std::move(state->items.front());
-                    state->items.pop_front();
+                QMutexLocker locker(&m_state->mutex);
+                if (!m_state->items.empty()) {
+                    T value = std::move(m_state->items.front());
+                    m_state->items.pop_front();
                     return value;
                 }
-                switch (state->end) {
+                switch (m_state->end) {
                 case State::End::Failed: {
-                    std::exception_ptr error = state->error;
+                    std::exception_ptr error = m_state->error;
                     locker.unlock();
                     std::rethrow_exception(error);
                 }
@@ -276,17 +289,52 @@ public:
                 }
                 throw Cancelled();
             }
+
+        protected:
+            std::shared_ptr<State> m_state;
+            std::stop_token m_stop;
+
+        private:
+            std::shared_ptr<detail::Waiter> m_waiter;
+            // Shared, not held in place: GCC 12 copies an awaiter that await_transform hands back by
+            // reference, so awaiters must be copyable (the copy is made before any of them suspends).
+            std::shared_ptr<std::stop_callback<OnStop>> m_onStop;
         };
 
         static QCoro::Task<std::optional<T>> receive(std::shared_ptr<State> state, std::stop_token stop)
         {
-            if (!state)
-                throw Cancelled();
-            Awaiter awaiter{std::move(state), std::move(stop), nullptr, nullptr};
+            Awaiter awaiter(std::move(state), std::move(stop));
             std::optional<T> value = co_await awaiter;
             co_return value;
         }
 
+        // Ends on either token; how race() and withTimeout() add their own stop to the caller's.
+        static QCoro::Task<std::optional<T>> receiveUntilEither(std::shared_ptr<State> state, std::stop_token stop,
+                                                                std::stop_token other)
+        {
+            LinkedStopSource either(stop, other);
+            Awaiter awaiter(std::move(state), either.token());
+            std::optional<T> value = co_await awaiter;
+            co_return value;
+        }
+
+    public:
+        class Next final : public Awaiter {
+        public:
+            // As work for the kit: ends also when the kit stops it.
+            QCoro::Task<std::optional<T>> operator()(std::stop_token kitStop) const
+            {
+                return receiveUntilEither(this->m_state, this->m_stop, std::move(kitStop));
+            }
+            // As a task, for code that keeps one in a local before awaiting it.
+            operator QCoro::Task<std::optional<T>>() const { return receive(this->m_state, this->m_stop); }
+
+        private:
+            friend class Receiver;
+            Next(std::shared_ptr<State> state, std::stop_token stop) : Awaiter(std::move(state), std::move(stop)) {}
+        };
+
+    private:
         std::shared_ptr<State> m_state;
     };
 

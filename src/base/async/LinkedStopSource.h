@@ -12,6 +12,8 @@ class LinkedStopSource {
 public:
     LinkedStopSource() = default;
     explicit LinkedStopSource(const std::stop_token &parent);
+    // Stops with either parent.
+    LinkedStopSource(const std::stop_token &parent, const std::stop_token &otherParent);
 
     std::stop_token token() const { return m_source.get_token(); }
     std::stop_source source() const { return m_source; }
@@ -26,6 +28,7 @@ private:
 
     std::stop_source m_source;
     std::unique_ptr<std::stop_callback<Forward>> m_link;
+    std::unique_ptr<std::stop_callback<Forward>> m_otherLink;
 };
 
 } // namespace quorvel

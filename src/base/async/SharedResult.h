@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 #include <vector>
 
@@ -51,10 +52,13 @@ public:
         set(Value{});
     }
 
+    // A null error still fails the result, with an error of its own, so no awaiter rethrows null.
     void fail(std::exception_ptr error)
     {
         if (m_state->outcome.isSet())
             return;
+        if (!error)
+            error = std::make_exception_ptr(std::runtime_error("Операция не удалась без описания ошибки"));
         m_state->outcome.setError(std::move(error));
         m_state->wakeAll();
     }

@@ -4,9 +4,14 @@
 
 #include <QTimer>
 
+#include <limits>
+
 namespace quorvel {
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
+namespace {
+
+// At most what QTimer takes: an int of milliseconds.
+QCoro::Task<void> sleepStep(std::chrono::milliseconds duration, std::stop_token stop)
 {
     QTimer timer;
     timer.setSingleShot(true);
@@ -17,6 +22,21 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token s
     // The hook runs only while this frame is suspended in the wait, so the timer is alive.
     QCoro::Task<void> waiting = elapsed.wait(std::move(stop), [&timer] { timer.stop(); });
     co_await waiting;
+}
+
+} // namespace
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    // QTimer would cut a longer duration to its int; sleep those in steps.
+    constexpr std::chrono::milliseconds maxStep(std::numeric_limits<int>::max());
+    while (duration > maxStep) {
+        QCoro::Task<void> step = sleepStep(maxStep, stop);
+        co_await step;
+        duration -= maxStep;
+    }
+    QCoro::Task<void> last = sleepStep(duration, stop);
+    co_await last;
 }
 
 } // namespace quorvel

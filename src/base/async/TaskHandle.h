@@ -109,7 +109,7 @@ template<typename Work>
     using T = detail::WorkValue<Work>;
     TaskHandle<T> handle;
     handle.m_state = std::make_shared<typename TaskHandle<T>::State>();
-    detail::post(detail::threadContext(), [work = std::move(work), state = handle.m_state]() mutable {
+    detail::post(detail::ThreadContext::current(), [work = std::move(work), state = handle.m_state]() mutable {
         // Not itself a coroutine: it starts one that owns copies of everything it needs.
         TaskHandle<T>::run(std::move(work), std::move(state));
     });

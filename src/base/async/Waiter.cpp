@@ -2,49 +2,79 @@
 
 #include "base/async/Cancelled.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutexLocker>
 #include <QObject>
-#include <QThread>
 #include <QtDebug>
+
+#include <utility>
 
 namespace quorvel::detail {
 
-QObject *threadContext()
+// Lives in a thread_local: its destructor runs on the thread as it ends, before Qt drops the
+// thread's own data, and retires the context while its object can still be deleted there.
+struct ThreadContextOwner {
+    std::shared_ptr<ThreadContext> context = std::shared_ptr<ThreadContext>(new ThreadContext);
+    ~ThreadContextOwner() { context->end(); }
+};
+
+std::shared_ptr<ThreadContext> ThreadContext::current()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        return app;
-    // Destroyed when the thread ends; a waiter is never left on a thread that has finished.
-    thread_local std::unique_ptr<QObject> context;
-    if (!context)
-        context = std::make_unique<QObject>();
-    return context.get();
+    thread_local ThreadContextOwner owner;
+    return owner.context;
 }
 
-void post(QObject *context, std::function<void()> work)
+ThreadContext::ThreadContext() : m_thread(std::this_thread::get_id()), m_target(new QObject) {}
+
+ThreadContext::~ThreadContext()
 {
-    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    // Only reached through end() on the owning thread, or never ended (the process is exiting).
+    Q_ASSERT(!m_target);
 }
 
-void runOn(QObject *context, std::function<void()> work)
+void ThreadContext::post(std::function<void()> work)
 {
-    if (context->thread() == QThread::currentThread())
+    QMutexLocker locker(&m_mutex);
+    // Posting under the lock keeps end() from deleting the target meanwhile; Qt only queues the
+    // event here and runs nothing of ours.
+    if (m_target)
+        QMetaObject::invokeMethod(m_target, std::move(work), Qt::QueuedConnection);
+}
+
+void ThreadContext::end()
+{
+    QObject *target = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        target = std::exchange(m_target, nullptr);
+    }
+    // Drops the events still queued for it; their work never runs on a thread that has ended.
+    delete target;
+}
+
+void post(const std::shared_ptr<ThreadContext> &context, std::function<void()> work)
+{
+    context->post(std::move(work));
+}
+
+void runOn(const std::shared_ptr<ThreadContext> &context, std::function<void()> work)
+{
+    if (context->isCurrentThread())
         work();
     else
-        post(context, std::move(work));
+        context->post(std::move(work));
 }
 
 void resumeLater(const std::shared_ptr<Waiter> &waiter)
 {
-    post(waiter->context, [waiter] { waiter->handle.resume(); });
+    waiter->context->post([waiter] { waiter->handle.resume(); });
 }
 
 std::shared_ptr<Waiter> makeWaiter(std::coroutine_handle<> handle)
 {
     auto waiter = std::make_shared<Waiter>();
     waiter->handle = handle;
-    waiter->context = threadContext();
+    waiter->context = ThreadContext::current();
     return waiter;
 }
 

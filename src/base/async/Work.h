@@ -12,12 +12,21 @@
 // How the kit starts "work": a callable that returns a QCoro::Task, taking a std::stop_token or
 // nothing. Callers pass plain member calls or non-coroutine lambdas that return a task:
 //     spawn([this](std::stop_token stop) { return run(stop); });
+// A QCoro::Task itself is work too: one that is already running and that no stop reaches.
 namespace quorvel::detail {
 
+template<typename T>
+inline constexpr bool isTask = false;
+template<typename T>
+inline constexpr bool isTask<QCoro::Task<T>> = true;
+
+// Call once per piece of work: a task is handed over, not copied.
 template<typename Work>
 auto invokeWork(Work &work, std::stop_token stop)
 {
-    if constexpr (std::is_invocable_v<Work &, std::stop_token>)
+    if constexpr (isTask<Work>)
+        return std::move(work);
+    else if constexpr (std::is_invocable_v<Work &, std::stop_token>)
         return std::invoke(work, std::move(stop));
     else
         return std::invoke(work);

@@ -38,6 +38,12 @@ QCoro::Task<void> drainChannel(Channel<int>::Receiver receiver, std::shared_ptr<
     out->done = true;
 }
 
+// A receive as a task, for capture().
+QCoro::Task<std::optional<int>> receiving(Channel<int>::Receiver::Next next)
+{
+    return next;
+}
+
 std::shared_ptr<Drained> consume(Channel<int>::Receiver receiver)
 {
     auto out = std::make_shared<Drained>();
@@ -76,7 +82,7 @@ TEST(Channel, DeliversInOrderAndEndsAsTheProducerEndsIt)
 TEST(Channel, PushNeverRunsTheConsumerInsideTheCall)
 {
     auto [sender, receiver] = Channel<int>::create();
-    auto next = capture(receiver.next());
+    auto next = capture(receiving(receiver.next()));
     drainEvents();
     ASSERT_FALSE(next->done);
 
@@ -109,7 +115,7 @@ TEST(Channel, ValuesPushedFromAnotherThreadArriveInOrder)
 TEST(Channel, TheConsumerGoingAwayStopsTheProducerAndItsPendingRead)
 {
     auto [sender, receiver] = Channel<int>::create();
-    auto next = capture(receiver.next());
+    auto next = capture(receiving(receiver.next()));
     drainEvents();
     bool producerTold = false;
     std::stop_callback onGone(sender.stopToken(), [&] { producerTold = true; });
@@ -122,7 +128,7 @@ TEST(Channel, TheConsumerGoingAwayStopsTheProducerAndItsPendingRead)
     ASSERT_TRUE(runUntil([&] { return next->done; }));
     EXPECT_TRUE(next->cancelled());
 
-    auto afterClose = capture(receiver.next());
+    auto afterClose = capture(receiving(receiver.next()));
     EXPECT_TRUE(afterClose->cancelled());
 }
 
@@ -147,14 +153,14 @@ TEST(Channel, ACancelledReadLosesNothingPushedLater)
 {
     auto [sender, receiver] = Channel<int>::create();
     std::stop_source stop;
-    auto cancelled = capture(receiver.next(stop.get_token()));
+    auto cancelled = capture(receiving(receiver.next(stop.get_token())));
     drainEvents();
     stop.request_stop();
     sender.push(5);
     ASSERT_TRUE(runUntil([&] { return cancelled->done; }));
     EXPECT_TRUE(cancelled->cancelled());
 
-    auto next = capture(receiver.next());
+    auto next = capture(receiving(receiver.next()));
     ASSERT_TRUE(runUntil([&] { return next->done; }));
     EXPECT_EQ(next->value, std::optional<int>(5));
 }

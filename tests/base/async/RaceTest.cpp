@@ -24,11 +24,14 @@ struct Contender {
     SharedResult<int> gate;
     std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
     std::shared_ptr<bool> ended = std::make_shared<bool>(false);
+    std::shared_ptr<bool> started = std::make_shared<bool>(false);
     bool failsWhenCancelled = false;
 
     static QCoro::Task<int> body(SharedResult<int> gate, std::shared_ptr<bool> cancelled,
-                                 std::shared_ptr<bool> ended, bool failsWhenCancelled, std::stop_token stop)
+                                 std::shared_ptr<bool> ended, std::shared_ptr<bool> started, bool failsWhenCancelled,
+                                 std::stop_token stop)
     {
+        *started = true;
         struct MarkEnded {
             std::shared_ptr<bool> ended;
             ~MarkEnded() { *ended = true; }
@@ -46,8 +49,9 @@ struct Contender {
 
     auto work()
     {
-        return [gate = gate, cancelled = cancelled, ended = ended, fails = failsWhenCancelled](std::stop_token stop) {
-            return body(gate, cancelled, ended, fails, stop);
+        return [gate = gate, cancelled = cancelled, ended = ended, started = started,
+                fails = failsWhenCancelled](std::stop_token stop) {
+            return body(gate, cancelled, ended, started, fails, stop);
         };
     }
 };
@@ -87,7 +91,8 @@ TEST(Race, AnErrorThatComesFirstIsTheOutcome)
     auto result = capture(race([] { return failAtOnce(); }, slow.work()));
     ASSERT_TRUE(runUntil([&] { return result->done; }));
     EXPECT_EQ(result->errorText(), "отказ");
-    EXPECT_TRUE(*slow.cancelled);
+    // Decided before the other could start: it never runs.
+    EXPECT_FALSE(*slow.started);
 }
 
 TEST(Race, AnOuterStopCancelsBoth)
@@ -124,8 +129,59 @@ TEST(WithTimeout, GivesNothingAndCancelsTheWorkWhenTimeRunsOut)
     ASSERT_FALSE(result->error) << result->errorText();
     ASSERT_TRUE(result->value.has_value());
     EXPECT_EQ(*result->value, std::nullopt);
+    // Asked to stop at the limit; it ends on its own soon after.
+    ASSERT_TRUE(runUntil([&] { return *work.ended; }));
     EXPECT_TRUE(*work.cancelled);
-    EXPECT_TRUE(*work.ended);
+}
+
+// Work that no stop token reaches, as a Qt or QCoro awaitable: it ends when its gate opens.
+QCoro::Task<int> deafWait(SharedResult<int> gate, std::shared_ptr<bool> ended)
+{
+    int value = co_await gate.wait();
+    *ended = true;
+    co_return value;
+}
+
+TEST(WithTimeout, ReturnsAtTheLimitWhenTheWorkIgnoresItsStop)
+{
+    for (const bool asTask : {false, true}) {
+        SCOPED_TRACE(asTask ? "running task" : "callable without a token");
+        SharedResult<int> gate;
+        auto ended = std::make_shared<bool>(false);
+        std::shared_ptr<test::Captured<std::optional<int>>> result;
+        if (asTask)
+            result = capture(withTimeout(deafWait(gate, ended), 20ms));
+        else
+            result = capture(withTimeout([gate, ended] { return deafWait(gate, ended); }, 20ms));
+        ASSERT_TRUE(runUntil([&] { return result->done; }, 5s)) << "must not wait for the work";
+        ASSERT_FALSE(result->error) << result->errorText();
+        EXPECT_EQ(*result->value, std::nullopt);
+        EXPECT_FALSE(*ended);
+
+        // The work left behind ends safely in the background.
+        gate.set(3);
+        ASSERT_TRUE(runUntil([&] { return *ended; }));
+    }
+}
+
+TEST(WithTimeout, LimitsBeyondAnIntOfMillisecondsAreKept)
+{
+    constexpr std::chrono::milliseconds beyondInt((std::int64_t(1) << 32) + 5);
+    std::stop_source stop;
+    auto longSleep = capture(sleepFor(beyondInt, stop.get_token()));
+    Contender work;
+    auto limited = capture(withTimeout(work.work(), beyondInt));
+    auto reference = capture(sleepFor(50ms));
+    ASSERT_TRUE(runUntil([&] { return reference->done; }));
+    drainEvents();
+    EXPECT_FALSE(longSleep->done);
+    EXPECT_FALSE(limited->done);
+
+    work.gate.set(9);
+    stop.request_stop();
+    ASSERT_TRUE(runUntil([&] { return limited->done && longSleep->done; }));
+    EXPECT_EQ(limited->value, std::optional<std::optional<int>>(9));
+    EXPECT_TRUE(longSleep->cancelled());
 }
 
 QCoro::Task<void> pause(std::chrono::milliseconds duration, std::stop_token stop)
