@@ -12,6 +12,14 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory is filled, so that a use after free inside Qt, which is not instrumented, crashes.
+extern "C" const char *__asan_default_options()
+{
+    return "max_free_fill_size=4096";
+}
+#endif
+
 // A receive cut short by a race or a time-out must leave its value in the channel: this is how the
 // recognition client reads the microphone.
 namespace quorvel {
