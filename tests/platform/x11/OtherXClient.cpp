@@ -81,6 +81,42 @@ void OtherXClient::ungrab(quint8 key, quint16 modifiers)
     sync();
 }
 
+void OtherXClient::pressButton(quint8 button)
+{
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void OtherXClient::releaseButton(quint8 button)
+{
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+void OtherXClient::movePointer(qint16 x, qint16 y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
+    sync();
+}
+
+bool OtherXClient::grabButton(quint8 button, quint16 modifiers)
+{
+    const auto events = uint16_t(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE);
+    const auto cookie = xcb_grab_button_checked(m_connection, 0, m_root, events, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, button, modifiers);
+    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+        free(error);
+        return false;
+    }
+    return true;
+}
+
+void OtherXClient::ungrabButton(quint8 button, quint16 modifiers)
+{
+    xcb_ungrab_button(m_connection, button, m_root, modifiers);
+    sync();
+}
+
 void OtherXClient::lockModifiers(quint16 modifiers)
 {
     xcb_xkb_latch_lock_state(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0xff, quint8(modifiers), 0, 0, 0, 0, 0);
