@@ -47,6 +47,9 @@ public:
 
 private:
     void sync();
+    void fakeInput(quint8 type, quint8 detail);
+    // Whether the checked request went through; its error, if any, is consumed.
+    bool succeeds(xcb_void_cookie_t cookie);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
