@@ -14,9 +14,10 @@ class KeyboardLayout {
 public:
     virtual ~KeyboardLayout() = default;
 
-    // What the first layout group that types Latin letters produces for the key with those modifiers:
-    // a user with another script active still sees the Latin names. None when the key types nothing
-    // printable or the layout cannot be read.
+    // What the layout in use produces for the key with those modifiers, if it types Latin letters;
+    // else what the Latin layout used most recently (or the first one) produces, so a user with
+    // another script active still sees the Latin names. A dead key gives the accent it shows. None
+    // when the key types nothing printable or the layout cannot be read.
     virtual std::optional<QString> layoutText(quint32 keyCode, quint32 modifiers) const = 0;
 
     // The virtual key code of a key as the window system's key events number it (the native scan

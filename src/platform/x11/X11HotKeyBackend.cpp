@@ -3,6 +3,8 @@
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/XkbInclude.h"
 
+#include <xcb/xinput.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -34,8 +36,33 @@ X11HotKeyBackend::X11HotKeyBackend(std::shared_ptr<XcbConnection> connection)
     xcb_connection_t *c = m_connection->connection();
     free(xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    selectRawKeyReleases();
     m_connection->scheduleRead();
     connect(m_connection.get(), &XcbConnection::xcbEvent, this, &X11HotKeyBackend::handleEvent);
+}
+
+void X11HotKeyBackend::selectRawKeyReleases()
+{
+    // Raw events reach every client that selects them on the root window whatever grab is active,
+    // from XInput 2.1 on; older servers keep only the core releases.
+    xcb_connection_t *c = m_connection->connection();
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present)
+        return;
+    std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&std::free)> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr), &std::free);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    const auto cookie = xcb_input_xi_select_events_checked(c, m_connection->root(), 1, &mask.head);
+    if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
+        free(error);
+        return;
+    }
+    m_xinputOpcode = extension->major_opcode;
 }
 
 X11HotKeyBackend::~X11HotKeyBackend()
@@ -132,6 +159,17 @@ void X11HotKeyBackend::handleEvent(const xcb_generic_event_t *event)
     case XCB_KEY_RELEASE:
         keyReleased(reinterpret_cast<const xcb_key_release_event_t *>(event)->detail);
         break;
+    case XCB_GE_GENERIC: {
+        // The raw release comes before the core one, which then finds the key already up.
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        if (m_xinputOpcode && generic->extension == *m_xinputOpcode &&
+            generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
+            if (raw->detail <= 0xff)
+                keyReleased(quint8(raw->detail));
+        }
+        break;
+    }
     default:
         break;
     }

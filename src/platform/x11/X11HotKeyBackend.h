@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel::x11 {
@@ -17,7 +18,9 @@ namespace quorvel::x11 {
 // once through checked requests and the grabs already made for it are given back. Key events come
 // from the connection on the main thread and are matched on the four modifiers only. With XKB's
 // detectable auto-repeat and the rule that a key already down cannot be pressed again, each physical
-// press gives exactly one press and one release.
+// press gives exactly one press. Releases are taken from XInput 2's raw key events as well: a grab
+// ends with the release of its own key, so a second combination pressed while the first was held and
+// let go after it sends its core release to the focused window, never here.
 class X11HotKeyBackend final : public QObject, public HotKeyBackend {
     Q_OBJECT
 public:
@@ -40,12 +43,15 @@ private:
     void keyPressed(quint8 xKeyCode, quint16 state);
     void keyReleased(quint8 xKeyCode);
     void ungrab(const Grab &grab);
+    void selectRawKeyReleases();
 
     std::shared_ptr<XcbConnection> m_connection;
     EventHandler m_handler;
     std::map<quint32, Grab> m_grabs;
     // X keycodes that are down now, with the identifier their press went to.
     std::map<quint8, quint32> m_down;
+    // Set when the server sends raw key releases (XInput 2.1 or later).
+    std::optional<quint8> m_xinputOpcode;
 };
 
 } // namespace quorvel::x11

@@ -1,6 +1,7 @@
 #include "platform/x11/X11KeyboardLayout.h"
 
 #include "platform/CarbonModifiers.h"
+#include "platform/x11/X11DeadKeys.h"
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/XkbInclude.h"
 
@@ -8,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 namespace quorvel::x11 {
@@ -27,22 +29,17 @@ bool typesLatinLetter(xkb_keymap *keymap, xkb_keycode_t key, xkb_layout_index_t 
     return (syms[0] >= XKB_KEY_a && syms[0] <= XKB_KEY_z) || (syms[0] >= XKB_KEY_A && syms[0] <= XKB_KEY_Z);
 }
 
-// The first group in which most letter keys type Latin letters. Most, not all: French or German
-// layouts put punctuation on a letter position or two.
-std::optional<quint32> findLatinGroup(xkb_keymap *keymap)
+// Whether most letter keys of the group type Latin letters. Most, not all: French or German layouts
+// put punctuation on a letter position or two.
+bool isLatinGroup(xkb_keymap *keymap, xkb_layout_index_t group)
 {
-    const xkb_layout_index_t groups = xkb_keymap_num_layouts(keymap);
-    for (xkb_layout_index_t group = 0; group < groups; ++group) {
-        size_t latin = 0;
-        for (quint32 code : letterKeyCodes) {
-            const std::optional<quint8> key = xKeyCodeForKeyCode(code);
-            if (key && typesLatinLetter(keymap, *key, group))
-                ++latin;
-        }
-        if (latin * 2 > letterKeyCodes.size())
-            return group;
+    size_t latin = 0;
+    for (quint32 code : letterKeyCodes) {
+        const std::optional<quint8> key = xKeyCodeForKeyCode(code);
+        if (key && typesLatinLetter(keymap, *key, group))
+            ++latin;
     }
-    return std::nullopt;
+    return latin * 2 > letterKeyCodes.size();
 }
 
 xkb_mod_mask_t modifierMask(xkb_keymap *keymap, quint32 carbonModifiers)
@@ -74,11 +71,15 @@ X11KeyboardLayout::X11KeyboardLayout(std::shared_ptr<XcbConnection> connection)
     if (!m_context || !m_connection->isValid())
         return;
     xcb_connection_t *c = m_connection->connection();
-    const auto events = uint16_t(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
+    const auto keymapEvents = uint16_t(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
+    const auto events = uint16_t(keymapEvents | XCB_XKB_EVENT_TYPE_STATE_NOTIFY);
     const auto mapParts = uint16_t(XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
                                    XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_VIRTUAL_MODS);
-    const xcb_xkb_select_events_details_t details{};
-    xcb_xkb_select_events_aux(c, xcb_xkb_device_spec_t(m_connection->keyboardDevice()), events, 0, events,
+    // Of the state only the effective group: every modifier press would otherwise send an event.
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE;
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE;
+    xcb_xkb_select_events_aux(c, xcb_xkb_device_spec_t(m_connection->keyboardDevice()), events, 0, keymapEvents,
                               mapParts, mapParts, &details);
     connect(m_connection.get(), &XcbConnection::xcbEvent, this, &X11KeyboardLayout::handleEvent);
     reload();
@@ -93,10 +94,49 @@ X11KeyboardLayout::~X11KeyboardLayout()
 void X11KeyboardLayout::reload()
 {
     xkb_keymap_unref(m_keymap);
-    m_keymap = xkb_x11_keymap_new_from_device(m_context, m_connection->connection(),
-                                              m_connection->keyboardDevice(), XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xcb_connection_t *c = m_connection->connection();
+    m_keymap = xkb_x11_keymap_new_from_device(m_context, c, m_connection->keyboardDevice(),
+                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
+    m_latinGroups.clear();
+    if (m_keymap) {
+        for (xkb_layout_index_t group = 0; group < xkb_keymap_num_layouts(m_keymap); ++group)
+            m_latinGroups.push_back(isLatinGroup(m_keymap, group));
+    }
+    // A group number of the old keymap may stand for another layout now.
+    if (m_recentLatinGroup && !isLatin(*m_recentLatinGroup))
+        m_recentLatinGroup.reset();
+    std::unique_ptr<xcb_xkb_get_state_reply_t, decltype(&std::free)> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, xcb_xkb_device_spec_t(m_connection->keyboardDevice())),
+                                nullptr),
+        &std::free);
     m_connection->scheduleRead();
-    m_latinGroup = m_keymap ? findLatinGroup(m_keymap) : std::nullopt;
+    if (state)
+        setActiveGroup(state->group);
+}
+
+void X11KeyboardLayout::setActiveGroup(quint32 group)
+{
+    m_activeGroup = group;
+    if (isLatin(group))
+        m_recentLatinGroup = group;
+}
+
+bool X11KeyboardLayout::isLatin(quint32 group) const
+{
+    return group < m_latinGroups.size() && m_latinGroups[group];
+}
+
+std::optional<quint32> X11KeyboardLayout::nameGroup() const
+{
+    if (isLatin(m_activeGroup))
+        return m_activeGroup;
+    if (m_recentLatinGroup)
+        return m_recentLatinGroup;
+    for (quint32 group = 0; group < m_latinGroups.size(); ++group) {
+        if (m_latinGroups[group])
+            return group;
+    }
+    return std::nullopt;
 }
 
 void X11KeyboardLayout::handleEvent(const xcb_generic_event_t *event)
@@ -107,15 +147,25 @@ void X11KeyboardLayout::handleEvent(const xcb_generic_event_t *event)
     const auto *header = reinterpret_cast<const xcb_xkb_map_notify_event_t *>(event);
     if (header->deviceID != m_connection->keyboardDevice())
         return;
-    if (header->xkbType != XCB_XKB_NEW_KEYBOARD_NOTIFY && header->xkbType != XCB_XKB_MAP_NOTIFY)
-        return;
-    reload();
-    emit keymapChanged();
+    switch (header->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+    case XCB_XKB_MAP_NOTIFY:
+        reload();
+        emit keymapChanged();
+        break;
+    case XCB_XKB_STATE_NOTIFY:
+        setActiveGroup(reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event)->group);
+        emit activeGroupChanged();
+        break;
+    default:
+        break;
+    }
 }
 
 std::optional<QString> X11KeyboardLayout::layoutText(quint32 keyCode, quint32 modifiers) const
 {
-    if (!m_keymap || !m_latinGroup)
+    const std::optional<quint32> group = nameGroup();
+    if (!m_keymap || !group)
         return std::nullopt;
     const std::optional<quint8> key = xKeyCodeForKeyCode(keyCode);
     if (!key)
@@ -123,10 +173,12 @@ std::optional<QString> X11KeyboardLayout::layoutText(quint32 keyCode, quint32 mo
     std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(m_keymap), &xkb_state_unref);
     if (!state)
         return std::nullopt;
-    xkb_state_update_mask(state.get(), modifierMask(m_keymap, modifiers), 0, 0, 0, 0, *m_latinGroup);
+    xkb_state_update_mask(state.get(), modifierMask(m_keymap, modifiers), 0, 0, 0, 0, *group);
     std::array<char, 16> text{};
     const int length = xkb_state_key_get_utf8(state.get(), *key, text.data(), text.size());
-    if (length <= 0 || size_t(length) >= text.size())
+    if (length == 0)
+        return deadKeyText(xkb_state_key_get_one_sym(state.get(), *key));
+    if (length < 0 || size_t(length) >= text.size())
         return std::nullopt;
     const QString result = QString::fromUtf8(text.data(), length);
     // Return, Backspace, Escape and Control combinations type control characters, which name nothing.

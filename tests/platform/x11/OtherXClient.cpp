@@ -44,16 +44,29 @@ void OtherXClient::sync()
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+void OtherXClient::fakeInput(quint8 type, quint8 detail)
+{
+    xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+bool OtherXClient::succeeds(xcb_void_cookie_t cookie)
+{
+    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+        free(error);
+        return false;
+    }
+    return true;
+}
+
 void OtherXClient::press(quint8 key)
 {
-    xcb_test_fake_input(m_connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
+    fakeInput(XCB_KEY_PRESS, key);
 }
 
 void OtherXClient::release(quint8 key)
 {
-    xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
+    fakeInput(XCB_KEY_RELEASE, key);
 }
 
 void OtherXClient::tap(std::initializer_list<quint8> keys)
@@ -66,18 +79,42 @@ void OtherXClient::tap(std::initializer_list<quint8> keys)
 
 bool OtherXClient::grab(quint8 key, quint16 modifiers)
 {
-    const auto cookie =
-        xcb_grab_key_checked(m_connection, 1, m_root, modifiers, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
-        free(error);
-        return false;
-    }
-    return true;
+    return succeeds(
+        xcb_grab_key_checked(m_connection, 1, m_root, modifiers, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
 }
 
 void OtherXClient::ungrab(quint8 key, quint16 modifiers)
 {
     xcb_ungrab_key(m_connection, key, m_root, modifiers);
+    sync();
+}
+
+void OtherXClient::pressButton(quint8 button)
+{
+    fakeInput(XCB_BUTTON_PRESS, button);
+}
+
+void OtherXClient::releaseButton(quint8 button)
+{
+    fakeInput(XCB_BUTTON_RELEASE, button);
+}
+
+void OtherXClient::movePointer(qint16 x, qint16 y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
+    sync();
+}
+
+bool OtherXClient::grabButton(quint8 button, quint16 modifiers)
+{
+    const auto events = uint16_t(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE);
+    return succeeds(xcb_grab_button_checked(m_connection, 0, m_root, events, XCB_GRAB_MODE_ASYNC,
+                                            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, button, modifiers));
+}
+
+void OtherXClient::ungrabButton(quint8 button, quint16 modifiers)
+{
+    xcb_ungrab_button(m_connection, button, m_root, modifiers);
     sync();
 }
 
@@ -110,11 +147,7 @@ bool OtherXClient::setAutoRepeat(quint16 delayMs, quint16 intervalMs)
     const auto cookie = xcb_xkb_set_controls_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                      0, 0, repeat, repeat, repeat, delayMs, intervalMs, 0, 0, 0, 0,
                                                      0, 0, 0, 0, 0, 0, 0, 0, controls->perKeyRepeat);
-    if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
-        free(error);
-        return false;
-    }
-    return true;
+    return succeeds(cookie);
 }
 
 quint16 OtherXClient::lockedModifiers()

@@ -9,8 +9,8 @@
 
 namespace quorvel::test {
 
-// A second client of the X server: it types with XTest, takes key grabs of its own, and sets the
-// keyboard's locks and group, the way the user and other applications would.
+// A second client of the X server: it types and clicks with XTest, takes key and button grabs of its
+// own, and sets the keyboard's locks and group, the way the user and other applications would.
 class OtherXClient {
 public:
     explicit OtherXClient(const QByteArray &display);
@@ -29,6 +29,14 @@ public:
     bool grab(quint8 key, quint16 modifiers);
     void ungrab(quint8 key, quint16 modifiers);
 
+    // X buttons, and the pointer moved to a place on the screen.
+    void pressButton(quint8 button);
+    void releaseButton(quint8 button);
+    void movePointer(qint16 x, qint16 y);
+    // Whether this client could grab the button with those modifiers on the root window.
+    bool grabButton(quint8 button, quint16 modifiers);
+    void ungrabButton(quint8 button, quint16 modifiers);
+
     // Locks exactly these modifiers (Caps Lock, Num Lock bits) and the group, counted from 0.
     void lockModifiers(quint16 modifiers);
     void lockGroup(quint8 group);
@@ -39,6 +47,9 @@ public:
 
 private:
     void sync();
+    void fakeInput(quint8 type, quint8 detail);
+    // Whether the checked request went through; its error, if any, is consumed.
+    bool succeeds(xcb_void_cookie_t cookie);
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;

@@ -84,11 +84,14 @@ PrivateXServer::~PrivateXServer()
     }
 }
 
-bool PrivateXServer::setLayouts(const QString &layouts)
+bool PrivateXServer::setLayouts(const QString &layouts, const QString &variants)
 {
     QProcess setxkbmap;
-    setxkbmap.start(QStringLiteral("setxkbmap"),
-                    {QStringLiteral("-display"), QString::fromLatin1(m_display), QStringLiteral("-layout"), layouts});
+    QStringList arguments = {QStringLiteral("-display"), QString::fromLatin1(m_display), QStringLiteral("-layout"),
+                             layouts};
+    if (!variants.isEmpty())
+        arguments << QStringLiteral("-variant") << variants;
+    setxkbmap.start(QStringLiteral("setxkbmap"), arguments);
     return setxkbmap.waitForFinished(startLimitMs) && setxkbmap.exitStatus() == QProcess::NormalExit &&
            setxkbmap.exitCode() == 0;
 }

@@ -23,8 +23,8 @@ public:
     // Why the server did not start, for the test's message.
     QString failure() const { return m_failure; }
 
-    // Runs setxkbmap against this server, e.g. setLayouts("us,ru").
-    bool setLayouts(const QString &layouts);
+    // Runs setxkbmap against this server, e.g. setLayouts("us,ru") or setLayouts("us,us", ",dvorak").
+    bool setLayouts(const QString &layouts, const QString &variants = {});
 
 private:
     pid_t m_pid = -1;

@@ -158,6 +158,51 @@ TEST_F(X11HotKeys, AHeldKeyGivesOnePressAndOneRelease)
     EXPECT_EQ(countsOf(optionR).presses, 2);
 }
 
+TEST_F(X11HotKeys, TwoCombinationsHeldTogetherEachGiveOnePressAndOneReleaseInEveryOrder)
+{
+    // While one grab is active the server sends this client the whole keyboard, and that grab ends
+    // with its own key's release: a key pressed meanwhile is let go outside any grab.
+    const HotKey optionR{15, option};
+    const HotKey optionOne{18, option};
+    ASSERT_TRUE(registerCounting(optionR));
+    ASSERT_TRUE(registerCounting(optionOne));
+    const quint8 oneKey = xKey(18);
+    struct Order {
+        const char *name;
+        quint8 firstDown;
+        quint8 secondDown;
+        quint8 firstUp;
+        quint8 secondUp;
+    };
+    const Order orders[] = {
+        {"R held, 1 tapped inside", rKey, oneKey, oneKey, rKey},
+        {"R held, 1 let go last", rKey, oneKey, rKey, oneKey},
+        {"1 held, R tapped inside", oneKey, rKey, rKey, oneKey},
+        {"1 held, R let go last", oneKey, rKey, oneKey, rKey},
+    };
+    int round = 0;
+    for (const Order &order : orders) {
+        SCOPED_TRACE(order.name);
+        // Twice each: a release lost in the first round swallows the second round's press.
+        for (int twice = 0; twice < 2; ++twice) {
+            ++round;
+            other.press(optionKey);
+            other.press(order.firstDown);
+            other.press(order.secondDown);
+            other.release(order.firstUp);
+            other.release(order.secondUp);
+            other.release(optionKey);
+            ASSERT_TRUE(waitForReleases(optionR, round) && waitForReleases(optionOne, round))
+                << "releases " << countsOf(optionR).releases << "/" << countsOf(optionOne).releases;
+            EXPECT_EQ(countsOf(optionR).presses, round);
+            EXPECT_EQ(countsOf(optionOne).presses, round);
+        }
+    }
+    test::drainEvents();
+    EXPECT_EQ(countsOf(optionR).releases, round);
+    EXPECT_EQ(countsOf(optionOne).releases, round);
+}
+
 TEST_F(X11HotKeys, ACombinationAnotherClientHoldsIsRefusedAndNothingOfItIsKept)
 {
     const HotKey optionR{15, option};

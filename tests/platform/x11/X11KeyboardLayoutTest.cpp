@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace quorvel {
 namespace {
 
@@ -26,11 +30,23 @@ protected:
     }
     void TearDown() override { installKeyboardLayout(nullptr); }
 
-    // Switches the server's layouts and waits until the layout has read the new keymap.
-    bool switchTo(const QString &layouts)
+    // Switches the server's layouts and waits until the layout has read the new keymap; the same
+    // layouts again change nothing.
+    bool switchTo(const QString &layouts, const QString &variants)
     {
+        if (layouts == current.first && variants == current.second)
+            return true;
         const int before = reloads;
-        return server.setLayouts(layouts) && test::runUntil([&] { return reloads > before; });
+        if (!server.setLayouts(layouts, variants) || !test::runUntil([&] { return reloads > before; }))
+            return false;
+        current = {layouts, variants};
+        return true;
+    }
+    // Makes the group active the way the user's group switch does, and waits until the layout saw it.
+    bool activate(quint8 group)
+    {
+        other.lockGroup(group);
+        return other.lockedGroup() == group && test::runUntil([&] { return layout->activeGroup() == group; });
     }
 
     test::PrivateXServer server;
@@ -38,33 +54,78 @@ protected:
     std::shared_ptr<XcbConnection> connection = XcbConnection::open(server.display());
     std::shared_ptr<X11KeyboardLayout> layout = std::make_shared<X11KeyboardLayout>(connection);
     int reloads = 0;
+    std::pair<QString, QString> current;
 };
 
-TEST_F(X11Layout, NamesAndThePasteKeyComeFromTheFirstLatinGroupWhicheverGroupIsActive)
+// Virtual key codes by the US position of the key.
+constexpr quint32 yPosition = 16;
+constexpr quint32 zPosition = 6;
+constexpr quint32 vPosition = 9;
+constexpr quint32 periodPosition = 47;
+constexpr quint32 rPosition = 15;
+
+TEST_F(X11Layout, NamesAndThePasteKeyFollowTheActiveLatinGroupElseTheOneUsedLast)
 {
     struct Case {
         const char *layouts;
-        quint8 activeGroup;
+        const char *variants;
+        std::vector<quint8> groups; // activated in this order; the last one stays active
         quint32 keyCode;
         const char *name;
         std::optional<quint16> pasteKey; // keyCodeForCharacter("v")
     };
     const Case cases[] = {
-        {"us,ru", 1, 15, "R", 9},
-        {"ru,us", 0, 15, "R", 9},
-        {"ru", 0, 15, "#15", std::nullopt},
+        // A Latin group in use gives its own names: German swaps Y and Z.
+        {"us,de", "", {1}, yPosition, "Z", vPosition},
+        {"us,de", "", {1}, zPosition, "Y", vPosition},
+        {"us,de", "", {1, 0}, yPosition, "Y", vPosition},
+        // Dvorak types v on the US period key, and k where US has v.
+        {"us,us", ",dvorak", {1}, periodPosition, "V", periodPosition},
+        {"us,us", ",dvorak", {1}, vPosition, "K", periodPosition},
+        {"us,us", ",dvorak", {1, 0}, vPosition, "V", vPosition},
+        // A group without Latin letters falls back to the Latin group used last...
+        {"de,us,ru", "", {1, 2}, yPosition, "Y", vPosition},
+        {"de,us,ru", "", {0, 2}, yPosition, "Z", vPosition},
+        {"us(dvorak),ru", "", {0, 1}, vPosition, "K", periodPosition},
+        // ... else to the first Latin group, else to nothing.
+        {"ru,us", "", {0}, rPosition, "R", vPosition},
+        {"ru,de", "", {0}, yPosition, "Z", vPosition},
+        {"ru", "", {0}, rPosition, "#15", std::nullopt},
         // Letters are named by what the key types, keys are found by position.
-        {"de,ru", 1, 16, "Z", 9},
-        {"fr", 0, 12, "A", 9},
-        {"us", 0, 43, ",", 9},
+        {"fr", "", {0}, 12, "A", vPosition},
+        {"us", "", {0}, 43, ",", vPosition},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.layouts);
-        ASSERT_TRUE(switchTo(QString::fromLatin1(c.layouts)));
-        other.lockGroup(c.activeGroup);
-        ASSERT_EQ(other.lockedGroup(), c.activeGroup);
+        SCOPED_TRACE(std::string(c.layouts) + " " + c.variants + " groups " + std::to_string(c.groups.size()) +
+                     " key " + std::to_string(c.keyCode));
+        ASSERT_TRUE(switchTo(QString::fromLatin1(c.layouts), QString::fromLatin1(c.variants)));
+        for (quint8 group : c.groups)
+            ASSERT_TRUE(activate(group)) << int(group);
         EXPECT_EQ(HotKey::keyName(c.keyCode).toStdString(), c.name);
         EXPECT_EQ(keyCodeForCharacter(u"v"), c.pasteKey);
+    }
+}
+
+TEST_F(X11Layout, DeadKeysAreNamedByTheAccentTheyShow)
+{
+    struct Case {
+        const char *layouts;
+        const char *variants;
+        quint32 keyCode;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"de", "", 50, "^"},       // the key left of 1
+        {"de", "", 24, "´"},       // the key left of Backspace
+        {"fr", "", 33, "^"},       // the key right of P
+        {"us", "intl", 50, "`"},
+        {"us", "intl", 39, "´"},   // the quote key
+        {"us", "", 50, "`"},       // a plain key that types the same character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.layouts) + " " + c.variants + " key " + std::to_string(c.keyCode));
+        ASSERT_TRUE(switchTo(QString::fromLatin1(c.layouts), QString::fromLatin1(c.variants)));
+        EXPECT_EQ(HotKey::keyName(c.keyCode).toStdString(), c.name);
     }
 }
 
