@@ -171,7 +171,8 @@ bool FileDefaultsStore::keepDamagedCopy(const QByteArray &bytes) const
     const QDir folder = info.absoluteDir();
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QString suffix = attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt);
-        QFile copy(folder.filePath(info.completeBaseName() + QStringLiteral("-broken") + suffix + QStringLiteral(".json")));
+        QFile copy(
+            folder.filePath(info.completeBaseName() + QStringLiteral("-broken") + suffix + QStringLiteral(".json")));
         if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, privateFilePermissions)) {
             if (copy.exists())
                 continue;

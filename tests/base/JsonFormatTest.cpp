@@ -142,9 +142,9 @@ TEST(JsonFormat, ParsingKeepsAByteOrderMarkThatStartsAString)
 TEST(JsonFormat, ParsingLeavesWhatIsNotJsonNotJson)
 {
     const QByteArray invalid[] = {
-        "{\"a\": \"x\"}\xEF\xBB\xBF",          // a mark after the document
-        "{\"a\":\xEF\xBB\xBF \"x\"}",          // a mark between tokens
-        "{\"a\": \"\\\xEF\xBB\xBF\"}",         // a backslash before the mark is no escape
+        "{\"a\": \"x\"}\xEF\xBB\xBF",         // a mark after the document
+        "{\"a\":\xEF\xBB\xBF \"x\"}",         // a mark between tokens
+        "{\"a\": \"\\\xEF\xBB\xBF\"}",        // a backslash before the mark is no escape
         "\xEF\xBB\xBF\xEF\xBB\xBF{\"a\": 1}", // only one mark may lead
     };
     for (const QByteArray &bytes : invalid) {

@@ -43,7 +43,9 @@ TEST(TextLimits, CutsByGraphemeClusterOrByUnicodeScalar)
 TEST(TextLimits, NoCutEverEndsInHalfASurrogatePair)
 {
     const QString texts[] = {
-        QStringLiteral("क😀ก😀ि😀्😀"), QStringLiteral("👍🏽👨‍👩‍👧‍👦🇷🇺🇩🇪"), QStringLiteral("क👍🏽ก🇷🇺"),
+        QStringLiteral("क😀ก😀ि😀्😀"),
+        QStringLiteral("👍🏽👨‍👩‍👧‍👦🇷🇺🇩🇪"),
+        QStringLiteral("क👍🏽ก🇷🇺"),
         QStringLiteral("ா𝄞ข𝄞"),
     };
     for (const QString &text : texts) {
