@@ -136,7 +136,7 @@ FileDefaultsStore::ReadOutcome FileDefaultsStore::readFile(QJsonObject &object, 
     return ReadOutcome::read;
 }
 
-bool FileDefaultsStore::writeKey(const QString &key, const std::optional<DefaultsValue> &value)
+bool FileDefaultsStore::writePending()
 {
     if (!makePrivateFolder(QFileInfo(m_path).absolutePath()))
         return false;
@@ -149,18 +149,21 @@ bool FileDefaultsStore::writeKey(const QString &key, const std::optional<Default
     // Replacing a file that could not be read would lose whatever it holds.
     if (outcome == ReadOutcome::failed)
         return false;
-    if (!value && !object.contains(key)) {
-        m_values = decodeAll(object);
-        return true;
+    bool changed = false;
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        if (it.value()) {
+            object.insert(it.key(), encode(*it.value()));
+            changed = true;
+        } else if (object.contains(it.key())) {
+            object.remove(it.key());
+            changed = true;
+        }
     }
-    if (outcome == ReadOutcome::notAnObject && !keepDamagedCopy(bytes))
+    if (changed && outcome == ReadOutcome::notAnObject && !keepDamagedCopy(bytes))
         return false;
-    if (value)
-        object.insert(key, encode(*value));
-    else
-        object.remove(key);
-    if (!replaceFile(object))
+    if (changed && !replaceFile(object))
         return false;
+    m_pending.clear();
     m_values = decodeAll(object);
     return true;
 }
@@ -204,7 +207,8 @@ bool FileDefaultsStore::replaceFile(const QJsonObject &object) const
 
 void FileDefaultsStore::write(const QString &key, const std::optional<DefaultsValue> &value)
 {
-    m_lastWriteOk = writeKey(key, value);
+    m_pending.insert(key, value);
+    m_lastWriteOk = writePending();
     if (m_lastWriteOk)
         return;
     if (value)

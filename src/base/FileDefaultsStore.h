@@ -36,14 +36,16 @@ public:
 
     QString filePath() const { return m_path; }
     QString lockPath() const { return m_path + QStringLiteral(".lock"); }
-    // Whether the last write reached the disk; a failed write keeps the value in memory.
+    // Whether the last write reached the disk; a failed write keeps the value in memory, and the next
+    // write of any key takes it to the file too.
     bool lastWriteSucceeded() const { return m_lastWriteOk; }
 
 private:
     enum class ReadOutcome { read, missing, notAnObject, failed };
     ReadOutcome readFile(QJsonObject &object, QByteArray &bytes) const;
-    // Changes one key in the file; a value of none removes it. False when the file was left as it was.
-    bool writeKey(const QString &key, const std::optional<DefaultsValue> &value);
+    // Puts the pending entries into the file (none removes the key). False when the file was left as
+    // it was; they stay pending then, and go with the next write.
+    bool writePending();
     bool keepDamagedCopy(const QByteArray &bytes) const;
     bool replaceFile(const QJsonObject &object) const;
     void write(const QString &key, const std::optional<DefaultsValue> &value);
@@ -51,6 +53,8 @@ private:
     QString m_path;
     FileLock::Timing m_lockTiming;
     QMap<QString, DefaultsValue> m_values;
+    // Written here but not yet into the file, because the write failed.
+    QMap<QString, std::optional<DefaultsValue>> m_pending;
     bool m_lastWriteOk = true;
 };
 

@@ -131,7 +131,7 @@ TEST(FileDefaultsStoreFile, WritesFromSeveralStoresAtOnceAreAllKept)
     }
 }
 
-TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFile)
+TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFileUntilTheNextWrite)
 {
     test::TemporaryFolder folder;
     const QString path = folder.file("app.json");
@@ -146,9 +146,11 @@ TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFil
         EXPECT_EQ(store.integer("k"), 2);
         EXPECT_EQ(readFile(path), before);
     }
-    store.setValue("k", qint64(3));
+    // The value that did not reach the file goes with the next write of any key.
+    store.setValue("other", true);
     EXPECT_TRUE(store.lastWriteSucceeded());
-    EXPECT_EQ(FileDefaultsStore(path).integer("k"), 3);
+    EXPECT_EQ(FileDefaultsStore(path).integer("k"), 2);
+    EXPECT_EQ(FileDefaultsStore(path).flag("other"), true);
 }
 
 TEST(FileDefaultsStoreFile, AFileThatIsNotAnObjectIsCopiedAsideBeforeItIsReplaced)
