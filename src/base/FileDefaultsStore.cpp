@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "base/JsonFormat.h"
+#include "base/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <limits>
 #include <unistd.h>
 
 namespace quorvel {
@@ -86,11 +86,25 @@ std::optional<DefaultsValue> decode(const QJsonValue &raw)
     return std::nullopt;
 }
 
+QMap<QString, DefaultsValue> decodeAll(const QJsonObject &object)
+{
+    QMap<QString, DefaultsValue> values;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (auto value = decode(it.value()))
+            values.insert(it.key(), *value);
+    }
+    return values;
+}
+
 } // namespace
 
-FileDefaultsStore::FileDefaultsStore(QString filePath) : m_path(std::move(filePath))
+FileDefaultsStore::FileDefaultsStore(QString filePath, FileLock::Timing lockTiming)
+    : m_path(std::move(filePath)), m_lockTiming(lockTiming)
 {
-    load();
+    QJsonObject object;
+    QByteArray bytes;
+    if (readFile(object, bytes) == ReadOutcome::read)
+        m_values = decodeAll(object);
 }
 
 QString FileDefaultsStore::standardPath()
@@ -105,40 +119,102 @@ FileDefaultsStore &FileDefaultsStore::standard()
     return store;
 }
 
-void FileDefaultsStore::load()
+FileDefaultsStore::ReadOutcome FileDefaultsStore::readFile(QJsonObject &object, QByteArray &bytes) const
 {
     QFile file(m_path);
+    if (!file.exists())
+        return ReadOutcome::missing;
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        return ReadOutcome::failed;
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return ReadOutcome::failed;
+    const QJsonDocument document = json::parseDocument(bytes);
     if (!document.isObject())
-        return;
-    const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (auto value = decode(it.value()))
-            m_values.insert(it.key(), *value);
-    }
+        return ReadOutcome::notAnObject;
+    object = document.object();
+    return ReadOutcome::read;
 }
 
-void FileDefaultsStore::save()
+bool FileDefaultsStore::writePending()
 {
+    if (!makePrivateFolder(QFileInfo(m_path).absolutePath()))
+        return false;
+    const FileLock lock(lockPath(), m_lockTiming);
+    if (!lock.isLocked())
+        return false;
     QJsonObject object;
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
-        object[it.key()] = encode(it.value());
+    QByteArray bytes;
+    const ReadOutcome outcome = readFile(object, bytes);
+    // Replacing a file that could not be read would lose whatever it holds.
+    if (outcome == ReadOutcome::failed)
+        return false;
+    bool changed = false;
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+        if (it.value()) {
+            object.insert(it.key(), encode(*it.value()));
+            changed = true;
+        } else if (object.contains(it.key())) {
+            object.remove(it.key());
+            changed = true;
+        }
+    }
+    if (changed && outcome == ReadOutcome::notAnObject && !keepDamagedCopy(bytes))
+        return false;
+    if (changed && !replaceFile(object))
+        return false;
+    m_pending.clear();
+    m_values = decodeAll(object);
+    return true;
+}
 
-    m_lastWriteOk = false;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+bool FileDefaultsStore::keepDamagedCopy(const QByteArray &bytes) const
+{
+    const QFileInfo info(m_path);
+    const QDir folder = info.absoluteDir();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString suffix = attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt);
+        QFile copy(
+            folder.filePath(info.completeBaseName() + QStringLiteral("-broken") + suffix + QStringLiteral(".json")));
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, privateFilePermissions)) {
+            if (copy.exists())
+                continue;
+            return false;
+        }
+        if (copy.write(bytes) != bytes.size() || !copy.flush() || ::fsync(copy.handle()) != 0) {
+            copy.remove();
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FileDefaultsStore::replaceFile(const QJsonObject &object) const
+{
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    if (!file.open(QIODevice::WriteOnly) || !restrictToOwner(file))
+        return false;
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return;
+        return false;
     // Durable before the call returns. QSaveFile syncs before its rename too, but ignores a failed
     // sync; this one is checked, so a write that never reached the disk is reported.
     if (::fsync(file.handle()) != 0)
+        return false;
+    return file.commit();
+}
+
+void FileDefaultsStore::write(const QString &key, const std::optional<DefaultsValue> &value)
+{
+    m_pending.insert(key, value);
+    m_lastWriteOk = writePending();
+    if (m_lastWriteOk)
         return;
-    m_lastWriteOk = file.commit();
+    if (value)
+        m_values.insert(key, *value);
+    else
+        m_values.remove(key);
 }
 
 std::optional<DefaultsValue> FileDefaultsStore::value(const QString &key) const
@@ -151,14 +227,12 @@ std::optional<DefaultsValue> FileDefaultsStore::value(const QString &key) const
 
 void FileDefaultsStore::setValue(const QString &key, const DefaultsValue &value)
 {
-    m_values.insert(key, value);
-    save();
+    write(key, value);
 }
 
 void FileDefaultsStore::remove(const QString &key)
 {
-    if (m_values.remove(key) > 0)
-        save();
+    write(key, std::nullopt);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "base/JsonFormat.h"
 
 #include <QJsonDocument>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -8,6 +9,36 @@
 namespace quorvel::json {
 
 namespace {
+const QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// Qt's reader keeps a string with non-ASCII characters as UTF-8 and decodes it with QString::fromUtf8,
+// which drops a leading EF BB BF as a byte-order mark. The escape \ufeff is decoded by the reader
+// itself and kept, so inside strings every U+FEFF is given in that form. Bytes outside strings, and
+// an escape sequence's own bytes, are left alone: what was not JSON stays not JSON.
+QByteArray escapeByteOrderMarksInStrings(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 16);
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inString && !escaped && QByteArrayView(bytes).sliced(i).startsWith(utf8ByteOrderMark)) {
+            out += "\\ufeff";
+            i += utf8ByteOrderMark.size() - 1;
+            continue;
+        }
+        out += c;
+        if (escaped)
+            escaped = false;
+        else if (inString && c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inString = !inString;
+    }
+    return out;
+}
+
 bool isHexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -75,12 +106,26 @@ std::optional<qint64> toInteger(const QJsonValue &value, qint64 min, qint64 max)
 {
     if (!value.isDouble())
         return std::nullopt;
+    // A number read from JSON text without fraction or exponent is kept as a 64-bit integer, exactly.
+    const QVariant stored = value.toVariant();
+    if (stored.typeId() == QMetaType::LongLong) {
+        const qint64 n = stored.toLongLong();
+        if (n < min || n > max)
+            return std::nullopt;
+        return n;
+    }
     const double d = value.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d)
         return std::nullopt;
-    if (d < static_cast<double>(min) || d > static_cast<double>(max))
+    // Compared in double before the conversion, which is undefined outside [-2^63, 2^63). The bounds
+    // themselves are not converted to double: 2^63 - 1 would round up to 2^63 and let it through.
+    constexpr double twoToThe63 = 9223372036854775808.0;
+    if (d < -twoToThe63 || d >= twoToThe63)
         return std::nullopt;
-    return static_cast<qint64>(d);
+    const auto n = static_cast<qint64>(d);
+    if (n < min || n > max)
+        return std::nullopt;
+    return n;
 }
 
 std::optional<Timestamp> toTimestamp(const QJsonValue &value)
@@ -97,6 +142,15 @@ std::optional<QUuid> toUuid(const QJsonValue &value)
     if (!text)
         return std::nullopt;
     return parseUuid(*text);
+}
+
+QJsonDocument parseDocument(const QByteArray &bytes, QJsonParseError *error)
+{
+    // A mark before the document is a byte-order mark, which Qt's reader skips; the scan leaves it alone.
+    const qsizetype leadingMark = bytes.startsWith(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+    if (bytes.indexOf(utf8ByteOrderMark, leadingMark) < 0)
+        return QJsonDocument::fromJson(bytes, error);
+    return QJsonDocument::fromJson(escapeByteOrderMarksInStrings(bytes), error);
 }
 
 QByteArray compact(const QJsonObject &object)

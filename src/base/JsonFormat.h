@@ -3,6 +3,7 @@
 #include "base/Timestamp.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -30,6 +31,10 @@ std::optional<double> toDouble(const QJsonValue &value);
 std::optional<qint64> toInteger(const QJsonValue &value, qint64 min, qint64 max);
 std::optional<Timestamp> toTimestamp(const QJsonValue &value);
 std::optional<QUuid> toUuid(const QJsonValue &value);
+
+// QJsonDocument::fromJson, except that a string starting with U+FEFF keeps it (Qt 6.4's reader drops
+// it, taking it for a byte-order mark). A byte-order mark before the document is skipped as before.
+QJsonDocument parseDocument(const QByteArray &bytes, QJsonParseError *error = nullptr);
 
 QByteArray compact(const QJsonObject &object);
 QByteArray compact(const QJsonArray &array);

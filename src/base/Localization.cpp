@@ -43,9 +43,9 @@ QString replaceFirstPlaceholder(QString text, const QString &value)
 
 int russianPluralCategory(qint64 n)
 {
-    const qint64 abs = n < 0 ? -n : n;
-    const qint64 mod10 = abs % 10;
-    const qint64 mod100 = abs % 100;
+    // The remainders of |n|, taken from n itself: -n does not exist for the smallest 64-bit integer.
+    const qint64 mod10 = n < 0 ? -(n % 10) : n % 10;
+    const qint64 mod100 = n < 0 ? -(n % 100) : n % 100;
     if (mod10 == 1 && mod100 != 11)
         return 0;
     if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14))

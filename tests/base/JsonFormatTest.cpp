@@ -1,5 +1,6 @@
 #include "base/JsonFormat.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -86,4 +87,69 @@ TEST(JsonFormat, OptionalOfWrongTypeFailsTheReading)
     ObjectReader reader(QJsonObject{{"modeName", 5}});
     EXPECT_FALSE(reader.optionalString("modeName"));
     EXPECT_FALSE(reader.ok());
+}
+
+TEST(JsonFormat, IntegersOutsideTheRangeOrOutside64BitsAreRejected)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *name;
+        QJsonValue value;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {"2^63 as a double", QJsonValue(9223372036854775808.0), std::nullopt},
+        {"-2^63 as a double", QJsonValue(-9223372036854775808.0), lowest},
+        {"just below 2^63", QJsonValue(9223372036854774784.0), 9223372036854774784},
+        {"1e300", QJsonValue(1e300), std::nullopt},
+        {"-1e300", QJsonValue(-1e300), std::nullopt},
+        {"infinity", QJsonValue(infinity), std::nullopt},
+        {"NaN", QJsonValue(nan), std::nullopt},
+        {"largest integer", QJsonValue(highest), highest},
+        {"smallest integer", QJsonValue(lowest), lowest},
+        {"largest integer read from text", QJsonDocument::fromJson("[9223372036854775807]").array().at(0), highest},
+        {"2^64 read from text", QJsonDocument::fromJson("[18446744073709551616]").array().at(0), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(toInteger(c.value, lowest, highest), c.expected) << c.name;
+
+    // The bounds are compared exactly, not through a double.
+    EXPECT_FALSE(toInteger(QJsonValue(highest), lowest, highest - 1));
+    EXPECT_EQ(toInteger(QJsonValue(highest - 1), lowest, highest - 1), highest - 1);
+    EXPECT_FALSE(toInteger(QJsonValue(1e300), 0, 10));
+}
+
+TEST(JsonFormat, ParsingKeepsAByteOrderMarkThatStartsAString)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    const QJsonObject original{
+        {mark + QStringLiteral("ключ"), mark + QStringLiteral("значение")},
+        {QStringLiteral("ascii"), mark + QStringLiteral("text")},
+        {QStringLiteral("mark"), mark},
+        {QStringLiteral("twice"), mark + mark + QStringLiteral("x") + mark},
+        {QStringLiteral("escaped quote"), QStringLiteral("\"") + mark},
+        {QStringLiteral("list"), QJsonArray{mark + QStringLiteral("a"), QStringLiteral("b")}},
+    };
+    const QByteArray bytes = QJsonDocument(original).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(parseDocument(bytes).object(), original);
+    // With a byte-order mark before the document too; that one belongs to no string.
+    EXPECT_EQ(parseDocument("\xEF\xBB\xBF" + bytes).object(), original);
+}
+
+TEST(JsonFormat, ParsingLeavesWhatIsNotJsonNotJson)
+{
+    const QByteArray invalid[] = {
+        "{\"a\": \"x\"}\xEF\xBB\xBF",         // a mark after the document
+        "{\"a\":\xEF\xBB\xBF \"x\"}",         // a mark between tokens
+        "{\"a\": \"\\\xEF\xBB\xBF\"}",        // a backslash before the mark is no escape
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"a\": 1}", // only one mark may lead
+    };
+    for (const QByteArray &bytes : invalid) {
+        QJsonParseError error{};
+        parseDocument(bytes, &error);
+        EXPECT_NE(error.error, QJsonParseError::NoError) << bytes.toStdString();
+    }
 }

@@ -164,7 +164,8 @@ QUrl QuorvelAPI::transcribeURL() const
 QJsonValue QuorvelAPI::parseBody(const QByteArray &body)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    // Keeps a leading U+FEFF of a text (a rewrite is shown unchanged); Qt's own reader drops it.
+    const QJsonDocument document = json::parseDocument(body, &error);
     if (error.error == QJsonParseError::NoError) {
         if (document.isObject())
             return document.object();

@@ -3,14 +3,17 @@
 #include <QString>
 #include <QStringView>
 
+#include <exception>
+#include <string>
+
 namespace quorvel {
 
 // The one error of every backend operation: the server named an error code, answered with a status
 // and no usable body, or never answered. Its message is shown to the user unchanged.
 //
 // Thrown as an exception by the QuorvelAPI operations; a cancelled request throws the async kit's
-// cancellation error instead, never a ServerError.
-class ServerError {
+// cancellation error instead, never a ServerError. what() gives the message in UTF-8.
+class ServerError : public std::exception {
 public:
     enum class Kind { code, unexpected, network };
 
@@ -33,17 +36,25 @@ public:
 
     // The Russian message shown for this error.
     QString errorDescription() const;
-    // The Russian message of one server error code; an unknown code is named in a generic message.
+    // The Russian message of one server error code; an unknown code is named in a generic message,
+    // without control characters and cut to unknownCodeLimit UTF-16 units.
     static QString message(const QString &serverCode);
+    static constexpr qsizetype unknownCodeLimit = 64;
 
-    friend bool operator==(const ServerError &, const ServerError &) = default;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    friend bool operator==(const ServerError &a, const ServerError &b)
+    {
+        return a.m_kind == b.m_kind && a.m_code == b.m_code && a.m_status == b.m_status;
+    }
 
 private:
-    ServerError(Kind kind, QString code, int status) : m_kind(kind), m_code(std::move(code)), m_status(status) {}
+    ServerError(Kind kind, QString code, int status);
 
     Kind m_kind;
     QString m_code;
     int m_status;
+    std::string m_what;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "core/history/HistoryCodec.h"
 
 #include "base/JsonFormat.h"
+#include "core/history/JsonArrayElements.h"
 #include "core/history/OrderedJsonWriter.h"
 
 #include <QStringDecoder>
@@ -15,6 +16,8 @@ namespace {
 
 using simdjson::dom::element;
 using simdjson::dom::object;
+
+const QByteArrayView utf8ByteOrderMark("\xEF\xBB\xBF");
 
 // QString::fromUtf8 reserves one UTF-16 unit per byte, twice what Cyrillic text needs, and keeps it.
 // The reader has already checked the UTF-8, so the exact length can be counted first: every byte that
@@ -199,28 +202,63 @@ bool hasFiniteDates(const Transcript &transcript)
     return true;
 }
 
+void appendRecord(DecodedHistory &history, std::optional<Transcript> transcript)
+{
+    if (transcript)
+        history.items.append(std::move(*transcript));
+    else
+        history.damaged = true;
+}
+
+// The slow way, for a file that is JSON but holds a number the reader cannot represent (an integer
+// beyond 64 bits, 1e400), which fails the whole array at once: each element is read on its own, so only
+// the record with that number is lost. Anything else that is not JSON still fails the whole file.
+DecodedHistory decodeElementByElement(simdjson::dom::parser &parser, QByteArrayView json)
+{
+    DecodedHistory result;
+    result.damaged = true;
+    const std::optional<QList<QByteArrayView>> elements = topLevelArrayElements(json);
+    if (!elements)
+        return result;
+    for (const QByteArrayView bytes : *elements) {
+        element value;
+        const simdjson::error_code error = parser.parse(bytes.data(), size_t(bytes.size()), true).get(value);
+        if (error == simdjson::NUMBER_ERROR && numbersAreWellFormed(bytes))
+            continue;
+        if (error != simdjson::SUCCESS)
+            return DecodedHistory{{}, true};
+        appendRecord(result, readTranscript(value));
+    }
+    return result;
+}
+
 } // namespace
 
 DecodedHistory decodeHistory(const QByteArray &bytes)
 {
-    DecodedHistory result;
-    simdjson::dom::parser parser;
-    simdjson::dom::array elements;
     static_assert(readingPadding >= simdjson::SIMDJSON_PADDING);
+    // A byte-order mark before the array is no part of the JSON.
+    QByteArrayView json(bytes);
+    if (json.startsWith(utf8ByteOrderMark))
+        json = json.sliced(utf8ByteOrderMark.size());
     // The free space after the data (not capacity() - size(), which also counts space before it).
     QByteArray shared = bytes;
     const bool padded = shared.data_ptr().freeSpaceAtEnd() >= readingPadding;
-    if (parser.parse(bytes.constData(), size_t(bytes.size()), !padded).get_array().get(elements) != simdjson::SUCCESS) {
+
+    DecodedHistory result;
+    simdjson::dom::parser parser;
+    simdjson::dom::array elements;
+    const simdjson::error_code error =
+        parser.parse(json.data(), size_t(json.size()), !padded).get_array().get(elements);
+    if (error == simdjson::NUMBER_ERROR)
+        return decodeElementByElement(parser, json);
+    if (error != simdjson::SUCCESS) {
         result.damaged = true;
         return result;
     }
     result.items.reserve(qsizetype(elements.size()));
-    for (element value : elements) {
-        if (std::optional<Transcript> transcript = readTranscript(value))
-            result.items.append(std::move(*transcript));
-        else
-            result.damaged = true;
-    }
+    for (element value : elements)
+        appendRecord(result, readTranscript(value));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "core/history/HistoryFile.h"
 
+#include "base/PrivateFiles.h"
 #include "core/history/HistoryCodec.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ QString twoDigits(int n)
 HistoryFile::HistoryFile(const QString &folder)
     : m_folder(folder), m_path(QDir(folder).filePath(QStringLiteral("history.json")))
 {
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
 }
 
 HistoryFile::ReadResult HistoryFile::read() const
@@ -71,7 +72,7 @@ HistoryFile::BackupResult HistoryFile::backup(const QByteArray &bytes, const QDa
     for (int attempt = 1; attempt <= backupNameAttempts; ++attempt) {
         const QString name = backupName(now, attempt);
         QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, privateFilePermissions)) {
             lastError = file.errorString();
             if (onTaken == TakenName::tryNext && file.exists())
                 continue;
@@ -100,6 +101,12 @@ std::optional<QString> HistoryFile::write(const QByteArray &bytes) const
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
+    // QSaveFile gives a new file the umask's permissions and a replaced one the old file's.
+    if (!restrictToOwner(file)) {
+        const QString error = qt_error_string(errno);
+        file.cancelWriting();
+        return error;
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();

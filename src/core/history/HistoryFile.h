@@ -29,7 +29,8 @@ public:
     // name among "<name>-2.json", "<name>-3.json", ...
     enum class TakenName { fail, tryNext };
 
-    // Creates the folder and its parents; a failure here shows up later as a read or write error.
+    // Creates the folder and its parents (0700); a failure here shows up later as a read or write error.
+    // The file and its backups are 0600.
     explicit HistoryFile(const QString &folder);
 
     const QString &path() const { return m_path; }

@@ -20,7 +20,7 @@ QList<CustomMode> readCustomModes(const std::optional<QByteArray> &data)
     if (!data)
         return {};
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    const QJsonDocument document = json::parseDocument(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return {};
     QList<CustomMode> modes;

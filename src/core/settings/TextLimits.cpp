@@ -16,14 +16,23 @@ bool isRegionalIndicatorAt(const QString &text, qsizetype at)
     return scalar >= 0x1F1E6 && scalar <= 0x1F1FF;
 }
 
+bool splitsSurrogatePair(const QString &text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
 // Qt 6.4's finder pairs regional indicators wrongly after an emoji (it splits the flag in "👍🇷🇺"), so
-// inside every run of regional indicators the boundaries are set here: one after each pair.
+// inside every run of regional indicators the boundaries are set here: one after each pair. It also
+// puts a boundary inside a surrogate pair that follows some letters (the emoji in "क😀"); a cut there
+// would leave half a character, so such boundaries are dropped.
 std::set<qsizetype> graphemeBoundaries(const QString &text)
 {
     std::set<qsizetype> boundaries;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-        boundaries.insert(at);
+    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {
+        if (!splitsSurrogatePair(text, at))
+            boundaries.insert(at);
+    }
 
     qsizetype at = 0;
     while (at < text.size()) {

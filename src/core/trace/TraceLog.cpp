@@ -3,9 +3,11 @@
 #include "base/Clock.h"
 #include "base/DefaultsStore.h"
 #include "base/FileDefaultsStore.h"
+#include "base/JsonFormat.h"
 
 #include <QJsonArray>
 
+#include <limits>
 #include <syslog.h>
 
 namespace quorvel {
@@ -28,15 +30,10 @@ public:
     }
 };
 
+// An integral number that fits 64 bits; anything else (a fraction, 1e300, NaN) is not one.
 std::optional<qint64> integerMember(const QJsonObject &message, const QString &key)
 {
-    const QJsonValue value = message.value(key);
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)))
-        return std::nullopt;
-    return static_cast<qint64>(d);
+    return json::toInteger(message.value(key), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
 }
 
 } // namespace

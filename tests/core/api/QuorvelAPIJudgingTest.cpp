@@ -84,6 +84,15 @@ TEST_F(QuorvelAPIJudgingTest, AnswersWithoutTheNetworkAreJudgedTheSameWay)
     EXPECT_THROW(QuorvelAPI::judge<QuorvelAPI::StringMap>({200, ""}), ServerError);
 }
 
+TEST_F(QuorvelAPIJudgingTest, TextsOfTheAnswerAreTakenUnchanged)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    for (const QString &text : {mark + QStringLiteral("Текст"), mark + QStringLiteral("text"), mark + mark}) {
+        const QByteArray body = R"({"text":")" + text.toUtf8() + R"("})";
+        EXPECT_EQ(QuorvelAPI::judge<QuorvelAPI::Processed>({200, body}), QuorvelAPI::Processed{text}) << body.toStdString();
+    }
+}
+
 struct ProcessingCase {
     const char *name;
     FailureRule answer;

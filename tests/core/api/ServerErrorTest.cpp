@@ -1,3 +1,4 @@
+#include "base/async/Cancelled.h"
 #include "core/api/Remedy.h"
 #include "core/api/ServerError.h"
 
@@ -18,7 +19,7 @@ TEST(ServerErrorTest, EveryServerCodeHasItsMessage)
         {"email_not_verified", u"Подтвердите почту — ссылка пришла в письме при регистрации."},
         {"rate_limited", u"Слишком много попыток — подождите несколько минут."},
         {"unauthorized", u"Войдите в аккаунт Quorvel в настройках."},
-        {"device_revoked", u"В аккаунт вошли на другом Mac — войдите снова, чтобы диктовать здесь."},
+        {"device_revoked", u"В аккаунт вошли на другом компьютере — войдите снова, чтобы диктовать здесь."},
         {"update_required", u"Обновите Quorvel, чтобы продолжить."},
         {"busy", u"На этом аккаунте уже идёт диктовка."},
         {"too_long", u"Одна диктовка — не дольше 30 минут."},
@@ -52,6 +53,54 @@ TEST(ServerErrorTest, DescriptionsOfTheClientSideCases)
     EXPECT_EQ(ServerError::network().errorDescription(),
               QStringLiteral("Нет связи с сервером Quorvel — проверьте интернет."));
     EXPECT_NE(ServerError::network(), ServerError::code(QStringLiteral("network")));
+}
+
+TEST(ServerErrorTest, AnUnknownCodeIsShownWithoutControlCharactersAndCut)
+{
+    const QString sixtyFour = QString(64, u'x');
+    const QString clef = QStringLiteral("𝄞");
+    const struct {
+        const char *name;
+        QString code;
+        QString shown;
+    } cases[] = {
+        {"C0 controls, DEL and C1 controls", QStringLiteral("bad\r\n\x1b[31mcode\x7f\u0085\t"), QStringLiteral("bad[31mcode")},
+        {"line separators and bidirectional overrides", QStringLiteral("a\u2028b\u2029c\u202Ed\u2066e\u200Ff"),
+         QStringLiteral("abcdef")},
+        {"only controls", QStringLiteral("\n\n"), QString()},
+        {"exactly at the limit", sixtyFour, sixtyFour},
+        {"one beyond the limit", sixtyFour + u'y', sixtyFour + QStringLiteral("…")},
+        {"a long code", QString(100000, u'z'), QString(64, u'z') + QStringLiteral("…")},
+        {"controls do not count", QStringLiteral("\n").repeated(10) + sixtyFour, sixtyFour},
+        {"a surrogate pair across the limit", QString(63, u'x') + clef, QString(63, u'x') + QStringLiteral("…")},
+        {"surrogate pairs within the limit", clef.repeated(32), clef.repeated(32)},
+        {"text in other scripts", QStringLiteral("ошибка_сервиса"), QStringLiteral("ошибка_сервиса")},
+    };
+    for (const auto &c : cases) {
+        const QString expected = QStringLiteral("Ошибка сервера Quorvel: ") + c.shown + u'.';
+        EXPECT_EQ(ServerError::message(c.code), expected) << c.name;
+        // The code itself stays as received, for comparisons.
+        EXPECT_EQ(ServerError::code(c.code).serverCode(), c.code) << c.name;
+    }
+}
+
+TEST(ServerErrorTest, DescribesItselfAsAStandardException)
+{
+    const ServerError errors[] = {
+        ServerError::code(QStringLiteral("device_revoked")),
+        ServerError::code(QStringLiteral("quota\nexceeded")),
+        ServerError::unexpected(502),
+        ServerError::network(),
+    };
+    for (const ServerError &error : errors) {
+        const std::exception_ptr thrown = std::make_exception_ptr(error);
+        EXPECT_EQ(QString::fromUtf8(describeError(thrown)), error.errorDescription());
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), error.errorDescription());
+        }
+    }
 }
 
 TEST(ServerErrorTest, EqualityComparesCaseAndPayload)

@@ -150,3 +150,50 @@ TEST(HistoryCodec, ARecordWithAnUnreadableVersionIsDropped)
         EXPECT_EQ(decoded.items[0].text, QStringLiteral("kept")) << version;
     }
 }
+
+TEST(HistoryCodec, ANumberBeyondTheReadersRangeDropsOnlyItsRecord)
+{
+    const auto recordWith = [](const char *id, const char *extra) {
+        return QByteArray(R"({"id":")") + id + R"(","date":5,"text":"т")" + extra + "}";
+    };
+    const char *a = "A0000000-0000-0000-0000-000000000001";
+    const char *b = "B0000000-0000-0000-0000-000000000002";
+    const char *c = "C0000000-0000-0000-0000-000000000003";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char *name;
+        QByteArray file;
+        qsizetype expectedRecords;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"an integer beyond 64 bits in an unread member",
+         "[" + recordWith(a, "") + "," + recordWith(b, R"(,"extra":18446744073709551616)") + "," + recordWith(c, "") + "]", 2,
+         true},
+        {"a negative one deep inside an unread member",
+         "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 1, true},
+        {"one inside a version",
+         "[" + recordWith(a, R"(,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"v","n":1e999}])")
+             + "," + recordWith(b, "") + "]",
+         1, true},
+        {"a duration of 1e400", "[" + recordWith(a, R"(,"duration":1e400)") + "," + recordWith(b, "") + "]", 1, true},
+        {"several records with such numbers",
+         "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":1e400)") + "," + recordWith(c, R"(,"s":"1e400 ]")")
+             + "]",
+         1, true},
+        {"a byte-order mark before the array", bom + "[" + recordWith(a, "") + "," + recordWith(b, "") + "]", 2, false},
+        {"a byte-order mark and a huge number", bom + "[" + recordWith(a, R"(,"n":1e400)") + " , " + recordWith(b, "") + "]", 1,
+         true},
+        // Not JSON at all, however the numbers look: nothing is read.
+        {"a malformed number", "[" + recordWith(a, R"(,"n":01)") + "," + recordWith(b, R"(,"n":1e400)") + "]", 0, true},
+        {"text after the array", "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, "") + "]x", 0, true},
+        {"an empty element", "[" + recordWith(a, R"(,"n":1e400)") + ",," + recordWith(b, "") + "]", 0, true},
+        {"an unclosed array", "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, ""), 0, true},
+        {"two byte-order marks", bom + bom + "[" + recordWith(a, "") + "]", 0, true},
+    };
+    for (const Case &c : cases) {
+        const DecodedHistory decoded = decodeHistory(c.file);
+        EXPECT_EQ(decoded.items.size(), c.expectedRecords) << c.name;
+        EXPECT_EQ(decoded.damaged, c.damaged) << c.name;
+    }
+}

@@ -1,10 +1,12 @@
 #include "base/JsonFormat.h"
 #include "core/history/HistoryCodec.h"
 #include "core/history/HistoryStore.h"
+#include "support/FileModes.h"
 #include "support/TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,10 @@ TEST_F(HistoryStoreTest, ReadsWhatItCanOfEachFileAndBacksUpTheRest)
          {idB}, true},
         {"a duration as a string", "[" + record(idA, R"(,"duration":"3s")") + "]", {}, true},
         {"records without optional keys", "[" + record(idA) + "," + record(idB) + "]", {idA, idB}, false},
+        {"an integer beyond 64 bits in a member no one reads",
+         "[" + record(idA) + "," + record(idB, R"(,"size":123456789012345678901234567890)") + "," + record(idC) + "]",
+         {idA, idC}, true},
+        {"a byte-order mark before the array", "\xEF\xBB\xBF[" + record(idA) + "," + record(idB) + "]", {idA, idB}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +331,34 @@ TEST_F(HistoryStoreTest, ASaveFailureIsClearedByTheNextSuccessAndTheFilesOwnProb
     EXPECT_EQ(store->problem(), HistoryProblem::partlyRead(backupName));
     EXPECT_EQ(decodeHistory(read()).items, store->items());
     EXPECT_EQ(backups(), QStringList{backupName});
+}
+
+TEST_F(HistoryStoreTest, TheFileItsBackupsAndTheirFoldersAreTheUsersAlone)
+{
+    const test::ScopedUmask usual(022);
+    auto store = open();
+    store->add(QStringLiteral("личное"), 1.0, false);
+    EXPECT_EQ(test::modeOf(path()), 0600);
+    EXPECT_EQ(test::modeOf(folder()), 0700);
+    EXPECT_EQ(test::modeOf(QFileInfo(folder()).path()), 0700);
+
+    // A file left readable by others (by an earlier version, or by hand) is narrowed by the next save.
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    store->add(QStringLiteral("ещё"), 1.0, false);
+    EXPECT_EQ(test::modeOf(path()), 0600);
+
+    // The load's backup, and the copy a save makes of a file that could not be read whole.
+    write("не JSON");
+    store = open();
+    ASSERT_EQ(backups(), QStringList{backupName});
+    EXPECT_EQ(test::modeOf(path(backupName)), 0600);
+    write("снова не JSON");
+    store = open();
+    ASSERT_EQ(store->problem()->kind(), HistoryProblem::Kind::backupFailed);
+    store->add(QStringLiteral("новая"), 1.0, false);
+    ASSERT_EQ(backups().size(), 2);
+    for (const QString &backup : backups())
+        EXPECT_EQ(test::modeOf(path(backup)), 0600) << backup.toStdString();
 }
 
 TEST(HistoryFile, BackupNamesUseTheLocalTimeWithoutSeparatorsInTheTime)

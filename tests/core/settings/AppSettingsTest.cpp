@@ -185,6 +185,60 @@ TEST(AppSettings, APerApplicationMappingWithOneNonTextValueReadsAsEmpty)
     EXPECT_EQ(settings.mode(), ModeChoice::builtIn(ProcessingMode::cleanup));
 }
 
+TEST(AppSettings, AnUnreadableStoredValueStaysInTheFileUntilItsFieldIsWritten)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("defaults.json");
+    const QByteArray stored = R"({"modeByApp":{"type":"textDictionary","value":{"firefox":"prompt","kate":3}}})";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    const QJsonValue unreadable = QJsonDocument::fromJson(stored).object().value("modeByApp");
+    const auto storedModeByApp = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value("modeByApp")
+                                              : QJsonValue();
+    };
+
+    FileDefaultsStore store(path);
+    AppSettings settings(store, false); // writes the microphone at creation
+    FileDefaultsStore(path).setValue(key(DefaultsKey::trace), true); // switched on from outside meanwhile
+    settings.setMode(ModeChoice::builtIn(ProcessingMode::prompt));
+    EXPECT_EQ(storedModeByApp(), unreadable);
+    EXPECT_EQ(FileDefaultsStore(path).flag(key(DefaultsKey::trace)), true);
+
+    settings.setModeForApp(ModeChoice::builtIn(ProcessingMode::cleanup), QStringLiteral("kate"));
+    EXPECT_EQ(FileDefaultsStore(path).textDictionary(key(DefaultsKey::modeByApp)), (TextDictionary{{"kate", "cleanup"}}));
+}
+
+TEST(AppSettings, TextsStartingWithAByteOrderMarkSurviveASaveAndReload)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    test::TemporaryFolder folder;
+    const QString path = folder.file("defaults.json");
+    const TextDictionary byApp{{mark + QStringLiteral("firefox"), mark + QStringLiteral("prompt")}};
+    QList<CustomMode> modes;
+    {
+        FileDefaultsStore store(path);
+        AppSettings settings(store, false);
+        settings.setModeByApp(byApp);
+        settings.setMicrophoneUID(mark + QStringLiteral("mic"));
+        const CustomMode added = *settings.addCustomMode();
+        settings.updateCustomMode(CustomMode{added.id, mark + QStringLiteral("Письмо"), mark + QStringLiteral("Сделай письмо")});
+        const CustomMode ascii = *settings.addCustomMode();
+        settings.updateCustomMode(CustomMode{ascii.id, mark, mark + QStringLiteral("Plain")});
+        modes = settings.customModes();
+    }
+    FileDefaultsStore store(path);
+    AppSettings reloaded(store, false);
+    EXPECT_EQ(reloaded.modeByApp(), byApp);
+    EXPECT_EQ(reloaded.microphoneUID(), mark + QStringLiteral("mic"));
+    EXPECT_EQ(reloaded.customModes(), modes);
+    EXPECT_TRUE(reloaded.customModes().value(0).name.startsWith(mark));
+}
+
 TEST(AppSettings, EveryAssignmentWritesButOnlyAChangeIsSignalled)
 {
     RecordingDefaultsStore store;

@@ -23,6 +23,10 @@ TEST(TextLimits, CutsByGraphemeClusterOrByUnicodeScalar)
         {graphemes, "🇷🇺🇩🇪🇫", 2, "🇷🇺🇩🇪"},
         {graphemes, "🇷🇺🇩🇪🇫x", 3, "🇷🇺🇩🇪🇫"},
         {graphemes, "❤️‍🔥й\u0306", 1, "❤️‍🔥"},
+        // Qt's finder breaks inside an emoji that follows some Indic and Thai letters.
+        {graphemes, "क😀", 2, "क😀"},
+        {graphemes, "ก😀x", 2, "ก😀"},
+        {graphemes, "aक😀😀", 3, "aक😀"},
         {scalars, "abc", 0, ""},
         {scalars, "𝄞𝄞", 1, "𝄞"},
         {scalars, "a𝄞", 1, "a"},
@@ -33,5 +37,21 @@ TEST(TextLimits, CutsByGraphemeClusterOrByUnicodeScalar)
     for (const Case &c : cases) {
         EXPECT_EQ(c.cut(c.text, c.count), c.expected)
             << (c.cut == graphemes ? "graphemes of " : "scalars of ") << c.text.toStdString() << " / " << c.count;
+    }
+}
+
+TEST(TextLimits, NoCutEverEndsInHalfASurrogatePair)
+{
+    const QString texts[] = {
+        QStringLiteral("क😀ก😀ि😀्😀"),
+        QStringLiteral("👍🏽👨‍👩‍👧‍👦🇷🇺🇩🇪"),
+        QStringLiteral("क👍🏽ก🇷🇺"),
+        QStringLiteral("ா𝄞ข𝄞"),
+    };
+    for (const QString &text : texts) {
+        for (qsizetype count = 0; count <= text.size(); ++count) {
+            const QString cut = firstGraphemeClusters(text, count);
+            EXPECT_TRUE(cut.isEmpty() || !cut.back().isHighSurrogate()) << text.toStdString() << " / " << count;
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorvel;
 
 TEST(FormatDuration, RoundsHalfAwayFromZeroAndHasNoHourField)
@@ -22,7 +24,18 @@ TEST(FormatWordCount, UsesRussianPluralForms)
     const struct {
         qint64 count;
         const char *expected;
-    } cases[] = {{0, "0 слов"}, {1, "1 слово"}, {2, "2 слова"}, {5, "5 слов"}, {11, "11 слов"}, {21, "21 слово"}};
+    } cases[] = {{0, "0 слов"},
+                 {1, "1 слово"},
+                 {2, "2 слова"},
+                 {5, "5 слов"},
+                 {11, "11 слов"},
+                 {21, "21 слово"},
+                 {-1, "-1 слово"},
+                 {-12, "-12 слов"},
+                 {-22, "-22 слова"},
+                 {std::numeric_limits<qint64>::max(), "9223372036854775807 слов"},
+                 {std::numeric_limits<qint64>::min(), "-9223372036854775808 слов"},
+                 {std::numeric_limits<qint64>::min() + 7, "-9223372036854775801 слово"}};
     for (const auto &c : cases)
         EXPECT_EQ(formatWordCount(c.count), QString::fromUtf8(c.expected)) << c.count;
 }

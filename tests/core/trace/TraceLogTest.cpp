@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorvel;
 
 namespace {
@@ -124,4 +126,29 @@ TEST(TraceLog, TimingLineOfOddMessages)
     for (const auto &c : cases)
         EXPECT_EQ(recognitionTimingLine(QJsonDocument::fromJson(c.json).object(), 0.5), QString::fromLatin1(c.expected))
             << c.json;
+}
+
+TEST(TraceLog, TimingLineOfNumbersBeyond64Bits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *name;
+        QJsonValue proc;
+        const char *expected;
+    } cases[] = {
+        {"NaN", QJsonValue(nan), "proc=-1"},
+        {"infinity", QJsonValue(infinity), "proc=-1"},
+        {"minus infinity", QJsonValue(-infinity), "proc=-1"},
+        {"1e300", QJsonValue(1e300), "proc=-1"},
+        {"-1e300", QJsonValue(-1e300), "proc=-1"},
+        {"2^63", QJsonValue(9223372036854775808.0), "proc=-1"},
+        {"-2^63", QJsonValue(-9223372036854775808.0), "proc=-9223372036854775808"},
+        {"a negative integer", QJsonValue(-5), "proc=-5"},
+        {"the largest integer", QJsonValue(std::numeric_limits<qint64>::max()), "proc=9223372036854775807"},
+    };
+    for (const auto &c : cases) {
+        const QString line = recognitionTimingLine(QJsonObject{{"total_audio_proc_ms", c.proc}}, 0.5);
+        EXPECT_EQ(line, QStringLiteral("soniox wall=0.50 %1 final=-1 tailTokens=0").arg(QLatin1String(c.expected))) << c.name;
+    }
 }

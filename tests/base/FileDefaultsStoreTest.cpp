@@ -1,0 +1,225 @@
+#include "base/FileDefaultsStore.h"
+#include "base/FileLock.h"
+#include "support/FileModes.h"
+#include "support/TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace quorvel;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QJsonObject storedObject(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+} // namespace
+
+TEST(FileDefaultsStoreFile, AnEntryItCannotDecodeStaysUntilItsOwnKeyIsWritten)
+{
+    // Each entry is one this store cannot read; writing another key must leave it in the file as it was.
+    const char *entries[] = {
+        R"({"type": "textDictionary", "value": {"org.gnome.gedit": "cleanup", "xterm": 5}})",
+        R"({"type": "integer", "value": 5})",
+        R"({"type": "data", "value": "%%%"})",
+        R"({"type": "someFutureKind", "value": [1, 2]})",
+        R"("a bare text")",
+    };
+    for (const char *entry : entries) {
+        test::TemporaryFolder folder;
+        const QString path = folder.file("app.json");
+        writeFile(path, QByteArray(R"({"modeByApp": )") + entry + "}");
+        const QJsonValue before = storedObject(path).value("modeByApp");
+        ASSERT_FALSE(before.isUndefined()) << entry;
+
+        FileDefaultsStore store(path);
+        EXPECT_FALSE(store.contains("modeByApp")) << entry;
+        store.setValue("microphoneUID", QStringLiteral("mic"));
+        ASSERT_TRUE(store.lastWriteSucceeded()) << entry;
+        EXPECT_EQ(storedObject(path).value("modeByApp"), before) << entry;
+        EXPECT_EQ(FileDefaultsStore(path).text("microphoneUID"), QStringLiteral("mic")) << entry;
+
+        store.setValue("modeByApp", TextDictionary{{"xterm", "asIs"}});
+        EXPECT_EQ(FileDefaultsStore(path).textDictionary("modeByApp"), (TextDictionary{{"xterm", "asIs"}})) << entry;
+    }
+}
+
+TEST(FileDefaultsStoreFile, AWriteKeepsWhatOthersChangedInTheFileMeanwhile)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    {
+        FileDefaultsStore seed(path);
+        seed.setValue("sidebarOpen", true);
+        seed.setValue("accountEmail", QStringLiteral("a@b.c"));
+    }
+    FileDefaultsStore app(path);
+    // Another process switches tracing on and removes a key while the application runs.
+    FileDefaultsStore outside(path);
+    outside.setValue("trace", true);
+    outside.remove("accountEmail");
+
+    app.setValue("settingsTopic", QStringLiteral("modes"));
+    ASSERT_TRUE(app.lastWriteSucceeded());
+    FileDefaultsStore reread(path);
+    EXPECT_EQ(reread.flag("trace"), true);
+    EXPECT_FALSE(reread.contains("accountEmail"));
+    EXPECT_EQ(reread.flag("sidebarOpen"), true);
+    EXPECT_EQ(reread.text("settingsTopic"), QStringLiteral("modes"));
+    // The store's own view follows the file it has just read.
+    EXPECT_EQ(app.flag("trace"), true);
+}
+
+TEST(FileDefaultsStoreFile, RemovingAKeyLeavesTheOtherEntriesAsTheyAre)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    writeFile(path, R"({"odd": {"type": "integer", "value": 5}, "k": {"type": "flag", "value": true}})");
+    FileDefaultsStore store(path);
+    store.remove("k");
+    EXPECT_TRUE(store.lastWriteSucceeded());
+    const QJsonObject stored = storedObject(path);
+    EXPECT_FALSE(stored.contains("k"));
+    EXPECT_TRUE(stored.contains("odd"));
+}
+
+TEST(FileDefaultsStoreFile, WritesFromSeveralStoresAtOnceAreAllKept)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    constexpr int writers = 4;
+    constexpr int keysEach = 15;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            // Its own instance, as another process would have: only the lock orders the writes.
+            FileDefaultsStore store(path, FileLock::Timing{std::chrono::seconds(60), std::chrono::milliseconds(1)});
+            for (int k = 0; k < keysEach; ++k)
+                store.setValue(QStringLiteral("w%1-k%2").arg(w).arg(k), qint64(k));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    FileDefaultsStore reread(path);
+    for (int w = 0; w < writers; ++w) {
+        for (int k = 0; k < keysEach; ++k)
+            EXPECT_EQ(reread.integer(QStringLiteral("w%1-k%2").arg(w).arg(k)), k) << w << " " << k;
+    }
+}
+
+TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFileUntilTheNextWrite)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    FileDefaultsStore store(path, FileLock::Timing{std::chrono::milliseconds(20), std::chrono::milliseconds(1)});
+    store.setValue("k", qint64(1));
+    const QByteArray before = readFile(path);
+    {
+        const FileLock held(store.lockPath(), {});
+        ASSERT_TRUE(held.isLocked());
+        store.setValue("k", qint64(2));
+        EXPECT_FALSE(store.lastWriteSucceeded());
+        EXPECT_EQ(store.integer("k"), 2);
+        EXPECT_EQ(readFile(path), before);
+    }
+    // The value that did not reach the file goes with the next write of any key.
+    store.setValue("other", true);
+    EXPECT_TRUE(store.lastWriteSucceeded());
+    EXPECT_EQ(FileDefaultsStore(path).integer("k"), 2);
+    EXPECT_EQ(FileDefaultsStore(path).flag("other"), true);
+}
+
+TEST(FileDefaultsStoreFile, AFileThatIsNotAnObjectIsCopiedAsideBeforeItIsReplaced)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    const QByteArray damaged = "{\"k\": {\"type\": \"flag\", \"value\": tr";
+    writeFile(path, damaged);
+    FileDefaultsStore store(path);
+    store.remove("absent"); // nothing to remove: the file stays, and no copy is needed
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_FALSE(QFile::exists(folder.file("app-broken.json")));
+
+    store.setValue("k", true);
+    EXPECT_TRUE(store.lastWriteSucceeded());
+    EXPECT_EQ(readFile(folder.file("app-broken.json")), damaged);
+    EXPECT_EQ(FileDefaultsStore(path).flag("k"), true);
+}
+
+TEST(FileDefaultsStoreFile, FilesAreTheUsersAloneAndStaySoAcrossReplaces)
+{
+    const test::ScopedUmask usual(022);
+    test::TemporaryFolder folder;
+    const QString path = folder.file("config/Quorvel/app.json");
+    FileDefaultsStore store(path);
+    store.setValue("k", true);
+    EXPECT_EQ(test::modeOf(path), 0600);
+    EXPECT_EQ(test::modeOf(store.lockPath()), 0600);
+    EXPECT_EQ(test::modeOf(folder.file("config")), 0700);
+    EXPECT_EQ(test::modeOf(folder.file("config/Quorvel")), 0700);
+
+    // A file an earlier version left readable by others is narrowed by the next replace.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_EQ(test::modeOf(path), 0644);
+    store.setValue("k", false);
+    EXPECT_EQ(test::modeOf(path), 0600);
+
+    writeFile(path, "damaged");
+    store.setValue("k", true);
+    EXPECT_EQ(test::modeOf(folder.file("config/Quorvel/app-broken.json")), 0600);
+}
+
+TEST(FileDefaultsStoreFile, TextsStartingWithAByteOrderMarkSurviveAReload)
+{
+    const QString mark = QStringLiteral("\uFEFF");
+    const std::pair<QString, DefaultsValue> values[] = {
+        {"text", DefaultsValue{mark + QStringLiteral("текст")}},
+        {"asciiText", DefaultsValue{mark + QStringLiteral("text")}},
+        {"onlyTheMark", DefaultsValue{mark}},
+        {"dictionaryKey", DefaultsValue{TextDictionary{{mark + QStringLiteral("app"), QStringLiteral("cleanup")}}}},
+        {"dictionaryValue", DefaultsValue{TextDictionary{{QStringLiteral("app"), mark + QStringLiteral("режим")}}}},
+        {mark + QStringLiteral("key"), DefaultsValue{true}},
+    };
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    {
+        FileDefaultsStore store(path);
+        for (const auto &[key, value] : values)
+            store.setValue(key, value);
+    }
+    FileDefaultsStore reread(path);
+    for (const auto &[key, value] : values)
+        EXPECT_EQ(reread.value(key), value) << key.toStdString();
+}
+
+TEST(FileDefaultsStoreFile, AFileStartingWithAByteOrderMarkReads)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    writeFile(path, "\xEF\xBB\xBF{\"trace\": {\"type\": \"flag\", \"value\": true}}");
+    EXPECT_EQ(FileDefaultsStore(path).flag("trace"), true);
+}
