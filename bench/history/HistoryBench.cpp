@@ -120,6 +120,21 @@ void decodeOnly(benchmark::State &state)
         benchmark::DoNotOptimize(decodeHistory(f.bytes));
 }
 
+// A full history whose first record holds a number the fast reader cannot hold: every element is then
+// parsed on its own.
+void decodeWithAHugeNumber(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QByteArray bytes = f.bytes;
+    bytes.insert(bytes.indexOf(',') + 1, R"("n":1e400,)");
+    for (auto _ : state) {
+        const DecodedHistory decoded = decodeHistory(bytes);
+        if (decoded.items.size() != HistoryStore::maximumCount - 1)
+            state.SkipWithError("more than the one record was lost");
+        benchmark::DoNotOptimize(decoded.items.size());
+    }
+}
+
 void encodeOnly(benchmark::State &state)
 {
     const QList<Transcript> items = fullHistory();
@@ -134,6 +149,7 @@ BENCHMARK(saveHistory)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAg
 BENCHMARK(plainWrite)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(replaceFileOnly)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(decodeOnly)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(decodeWithAHugeNumber)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
