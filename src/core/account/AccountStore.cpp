@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QtDebug>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -54,7 +56,7 @@ QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared
     SharedResult<> ended = self->m_loadEnded;
     const auto endLoading = qScopeGuard([ended]() mutable { ended.set(); });
     try {
-        const quint64 decision = self->m_decision;
+        const quint64 decided = self->m_tokenDecisions;
         std::optional<QString> token;
         try {
             QCoro::Task<std::optional<QString>> reading = storage->read();
@@ -65,8 +67,9 @@ QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared
         }
         if (!self)
             co_return;
-        // A login or sign-out that came during the read has decided the session already.
-        if (self->m_decision == decision)
+        // A login or sign-out that set the token during the read has decided the session already. A
+        // login still storing its token has not: what was read stays should that store fail.
+        if (self->m_tokenDecisions == decided)
             self->setToken(token);
         self->m_loading = false;
         self->setLoaded();
@@ -151,23 +154,24 @@ QCoro::Task<void> AccountStore::login(QString email, QString password)
     } catch (...) {
         storageFailure = std::current_exception();
     }
-    if (self && self->m_installing == decision)
-        self->m_installing.reset();
-
     if (storageFailure) {
         // The server opened a session this device cannot keep; end it rather than leave it live.
         endServerSession(api, answer->token);
+        if (self)
+            self->keepPreviousSession(decision);
         std::rethrow_exception(storageFailure);
     }
     if (!self)
         co_return;
+    if (self->m_installing == decision)
+        self->m_installing.reset();
     if (self->m_decision != decision) {
         // A sign-out or another login came while the token was being stored. Its own storage
         // operation runs after this write, so the storage ends as that decision left it.
         endServerSession(api, answer->token);
         co_return;
     }
-    self->setToken(answer->token);
+    self->decideToken(answer->token);
     self->setEmail(answer->email);
     self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), answer->email);
 }
@@ -196,7 +200,7 @@ void AccountStore::signOutLocally()
 {
     beginDecision();
     m_installing.reset();
-    setToken(std::nullopt);
+    decideToken(std::nullopt);
     // Registered in the storage order now; nobody waits for it.
     eraseStoredToken(m_storage->write(QString()));
 }
@@ -208,6 +212,11 @@ bool AccountStore::isCurrentToken(const QString &token) const
 
 bool AccountStore::signOutIfCurrent(const QString &token)
 {
+    if (m_installing && m_token == token) {
+        // The login being stored replaces this session; should it fail, this one must not stay.
+        m_revokedWhileInstalling = token;
+        return false;
+    }
     if (!isCurrentToken(token))
         return false;
     signOutLocally();
@@ -257,6 +266,23 @@ QCoro::Task<void> AccountStore::endServerSession(QuorvelAPI api, QString token)
     } catch (...) {
         // Best effort.
     }
+}
+
+void AccountStore::keepPreviousSession(quint64 decision)
+{
+    if (m_installing != decision)
+        return; // a newer login or a sign-out decides
+    m_installing.reset();
+    const std::optional<QString> revoked = std::exchange(m_revokedWhileInstalling, std::nullopt);
+    if (revoked && m_token == revoked)
+        signOutLocally();
+}
+
+void AccountStore::decideToken(const std::optional<QString> &token)
+{
+    ++m_tokenDecisions;
+    m_revokedWhileInstalling.reset();
+    setToken(token);
 }
 
 void AccountStore::setEmail(const std::optional<QString> &email)
