@@ -1,11 +1,11 @@
 #include "core/account/AccountStore.h"
 
-#include "core/account/KeychainTokenStorage.h"
 #include "core/account/SerialTokenStorage.h"
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/ServerError.h"
 #include "core/api/SiteLinks.h"
 #include "core/settings/DefaultsKey.h"
+#include "platform/PlatformServices.h"
 
 #include <QScopeGuard>
 #include <QtDebug>
@@ -31,7 +31,7 @@ AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_
 }
 
 AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent)
-    : AccountStore(std::move(api), defaults, std::make_shared<KeychainTokenStorage>(), parent)
+    : AccountStore(std::move(api), defaults, platformServices().tokenStorage(), parent)
 {
 }
 

@@ -3,7 +3,7 @@
 #include "base/DefaultsStore.h"
 #include "base/async/SharedResult.h"
 #include "core/api/QuorvelAPI.h"
-#include "core/account/TokenStorage.h"
+#include "platform/TokenStorage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +32,7 @@ class AccountStore : public QObject {
 public:
     // `storage` is wrapped so that its operations run in call order.
     AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent = nullptr);
-    // Over the secret service of this build.
+    // Over the token storage the platform backend installed (the secret service of this build).
     AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent = nullptr);
     ~AccountStore() override;
 

@@ -3,7 +3,7 @@
 
 #include "AccountFixture.h"
 
-#include "core/account/KeychainError.h"
+#include "platform/KeychainError.h"
 
 #include <QNetworkReply>
 
