@@ -19,6 +19,12 @@ namespace {
 const QString statusPath = QStringLiteral("api/v1/app/status");
 const QString logoutPath = QStringLiteral("api/v1/app/logout");
 
+bool isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+}
+
 } // namespace
 
 AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent)
@@ -243,7 +249,10 @@ QCoro::Task<QUrl> AccountStore::supportURL()
     try {
         QCoro::Task<QUrl> asking = api.supportLink(*token);
         const QUrl url = co_await asking;
-        co_return url;
+        // The link is opened as it comes: only a web page, never a file, a script or another handler.
+        if (isWebLink(url))
+            co_return url;
+        co_return supportChatURL();
     } catch (...) {
         co_return supportChatURL();
     }

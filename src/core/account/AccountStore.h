@@ -80,8 +80,8 @@ public:
 
     void markUpdateRequired();
 
-    // The user's support link from the backend; the fixed support-chat link without a token or on any
-    // failure. Never throws.
+    // The user's support link from the backend; the fixed support-chat link without a token, on any
+    // failure, or when the link is not an http or https address. Never throws.
     QCoro::Task<QUrl> supportURL();
 
 signals:
