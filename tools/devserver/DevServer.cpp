@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "BuildConfig.h"
+#include "base/BackendContract.h"
 #include "HttpConnection.h"
 #include "TextRewriter.h"
 
@@ -16,13 +17,14 @@ namespace quorvel::devserver {
 
 namespace {
 
-const QString statusPath = QStringLiteral("/api/v1/app/status");
-const QString loginPath = QStringLiteral("/api/v1/app/login");
-const QString logoutPath = QStringLiteral("/api/v1/app/logout");
-const QString supportLinkPath = QStringLiteral("/api/v1/app/support-link");
-const QString processPath = QStringLiteral("/api/v1/process");
-const QString diagnosticsPath = QStringLiteral("/api/v1/diagnostics");
-const QString transcribePath = QStringLiteral("/api/v1/transcribe");
+// As requests carry them: from the root.
+const QString statusPath = u'/' + backend::statusPath;
+const QString loginPath = u'/' + backend::loginPath;
+const QString logoutPath = u'/' + backend::logoutPath;
+const QString supportLinkPath = u'/' + backend::supportLinkPath;
+const QString processPath = u'/' + backend::processPath;
+const QString diagnosticsPath = u'/' + backend::diagnosticsPath;
+const QString transcribePath = u'/' + backend::transcribePath;
 
 QString normalisedPath(const QString &path)
 {
@@ -61,12 +63,14 @@ HttpResponse methodNotAllowed()
     return HttpResponse::error(405, QStringLiteral("method_not_allowed"));
 }
 
+// The credentials of "Bearer <token>"; the scheme is case-insensitive, as every HTTP auth scheme is.
 QString bearerToken(const HttpRequest &request)
 {
-    const QByteArray value = request.header("Authorization");
-    if (!value.startsWith("Bearer "))
+    const QByteArray value = request.header(backend::authorizationHeader).trimmed();
+    const qsizetype space = value.indexOf(' ');
+    if (space < 0 || value.first(space).compare(backend::bearerScheme, Qt::CaseInsensitive) != 0)
         return {};
-    return QString::fromUtf8(value.mid(7).trimmed());
+    return QString::fromUtf8(value.sliced(space + 1).trimmed());
 }
 
 } // namespace
@@ -341,7 +345,7 @@ DevServer::UpgradeDecision DevServer::decideUpgrade(const HttpRequest &request, 
         } else {
             const auto &account = std::get<AccountRegistry::Session>(session);
             pending.context = RecognitionContext{account.email, account.deviceID,
-                                                 QString::fromUtf8(request.header("X-Quorvel-Version"))};
+                                                 QString::fromUtf8(request.header(backend::versionHeader))};
         }
     }
     m_pendingSockets.insert(peerPort, pending);

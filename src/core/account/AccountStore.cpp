@@ -1,5 +1,6 @@
 #include "core/account/AccountStore.h"
 
+#include "base/BackendContract.h"
 #include "core/account/SerialTokenStorage.h"
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/ServerError.h"
@@ -15,9 +16,6 @@
 namespace quorvel {
 
 namespace {
-
-const QString statusPath = QStringLiteral("api/v1/app/status");
-const QString logoutPath = QStringLiteral("api/v1/app/logout");
 
 bool isWebLink(const QUrl &url)
 {
@@ -110,7 +108,7 @@ QCoro::Task<void> AccountStore::refresh()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(statusPath, std::nullopt, token);
+        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(backend::statusPath, std::nullopt, token);
         const QuorvelAPI::Status status = co_await asking;
         // The answer speaks of the session it was asked with; a newer one keeps its own e-mail.
         if (self && self->isCurrentToken(token)) {
@@ -192,7 +190,7 @@ QCoro::Task<void> AccountStore::logout()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // The session ends here either way.
@@ -270,7 +268,7 @@ QCoro::Task<void> AccountStore::eraseStoredToken(QCoro::Task<void> erase)
 QCoro::Task<void> AccountStore::endServerSession(QuorvelAPI api, QString token)
 {
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // Best effort.

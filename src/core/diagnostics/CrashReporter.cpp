@@ -1,6 +1,7 @@
 #include "core/diagnostics/CrashReporter.h"
 
 #include "BuildConfig.h"
+#include "base/BackendContract.h"
 #include "base/JsonFormat.h"
 #include "core/diagnostics/HangWatchdog.h"
 #include "platform/PlatformServices.h"
@@ -138,8 +139,8 @@ void CrashReporter::sendNext()
         QNetworkAccessManager *session = m_api.session();
         if (!body || session == nullptr)
             continue;
-        QNetworkRequest request(m_api.endpointURL(QStringLiteral("api/v1/diagnostics")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkRequest request(m_api.endpointURL(backend::diagnosticsPath));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, backend::jsonContentType);
         request.setTransferTimeout(int(m_constants.uploadTimeout.count()));
         QNetworkReply *reply = session->post(request, *body);
         m_inFlight = reply;
