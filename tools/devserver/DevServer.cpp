@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "base/BackendContract.h"
+#include "ConnectionGate.h"
 #include "HttpConnection.h"
 #include "TextRewriter.h"
 
@@ -79,6 +80,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_tcp(new QTcpServer(this)),
+      m_gate(nullptr),
       m_webSockets(new QWebSocketServer(QStringLiteral("Quorvel development backend"),
                                         QWebSocketServer::NonSecureMode, this)),
       m_recognition(new UnavailableRecognitionHandler(this))
@@ -92,7 +94,12 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     if (m_options.supportChatURL.isEmpty())
         m_options.supportChatURL = QUrl(QString::fromUtf8(build::supportChatURL));
 
-    connect(m_tcp, &QTcpServer::newConnection, this, &DevServer::acceptConnections);
+    const DevServerLimits &bounds = m_options.serverLimits;
+    m_gate = new ConnectionGate(m_tcp, bounds.maxConnections, bounds.acceptRetry,
+                                [this](QTcpSocket *socket) {
+                                    new HttpConnection(socket, this, m_options.limits, m_options.serverLimits.idleTimeout);
+                                },
+                                this);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSockets);
 }
 
@@ -173,10 +180,11 @@ void DevServer::setRecognitionHandler(RecognitionHandler *handler)
     m_recognition = handler;
 }
 
-void DevServer::acceptConnections()
+void DevServer::record(const HttpRequest &request)
 {
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection())
-        new HttpConnection(socket, this, m_options.limits);
+    m_requests.append(request);
+    if (m_requests.size() > m_options.serverLimits.maxRecorded)
+        m_requests.removeFirst();
 }
 
 std::optional<FailureRule> DevServer::takeFailure(const QString &path)
@@ -194,7 +202,7 @@ std::optional<FailureRule> DevServer::takeFailure(const QString &path)
 
 std::optional<HttpResponse> DevServer::respond(const HttpRequest &request)
 {
-    m_requests.append(request);
+    record(request);
     const QString method = QString::fromLatin1(request.method);
     if (const std::optional<FailureRule> rule = takeFailure(request.path)) {
         if (rule->stall) {
@@ -313,12 +321,14 @@ HttpResponse DevServer::acceptDiagnostics(const HttpRequest &request)
         || !body->value(QStringLiteral("payload")).isObject())
         return badRequest();
     m_diagnostics.append(*body);
+    if (m_diagnostics.size() > m_options.serverLimits.maxRecorded)
+        m_diagnostics.removeFirst();
     return HttpResponse::json(200, {});
 }
 
 DevServer::UpgradeDecision DevServer::decideUpgrade(const HttpRequest &request, quint16 peerPort)
 {
-    m_requests.append(request);
+    record(request);
     const QString method = QString::fromLatin1(request.method);
     if (request.path != transcribePath) {
         emit served(method, request.path, 404);
