@@ -55,6 +55,9 @@ TEST(KeychainWithoutSecretService, EveryOperationFailsWithAReadableErrorAndWrite
     const std::optional<KeychainError> write = failureOf(storage.write(QStringLiteral("canary-token")));
     ASSERT_TRUE(write);
     EXPECT_FALSE(write->errorDescription().isEmpty());
+    EXPECT_FALSE(write->errorDescription().startsWith(u"код ")) << "a kind of failure we name ourselves";
+    EXPECT_FALSE(write->storeMessage().isEmpty() || write->errorDescription().startsWith(write->storeMessage()))
+        << "our Russian message comes first: " << write->what();
 
     const std::optional<KeychainError> read = failureOf(storage.read());
     ASSERT_TRUE(read) << "a read that cannot reach the store is a failure, not an empty store";
