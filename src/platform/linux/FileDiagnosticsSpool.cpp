@@ -42,8 +42,8 @@ struct SessionFiles {
 
 constexpr mode_t privateFolderMode = 0700;
 
-// Makes the folder and every missing parent 0700 (as the XDG base directory rules ask), and makes the
-// folder itself 0700 also when an older version left it open to others.
+// Makes the folder and every missing parent 0700 (as the XDG base directory rules ask), and sets the
+// folder itself to 0700 also when an older version left it open to others. False when it cannot be made.
 bool makePrivateFolder(const QString &folder)
 {
     const QString parent = QFileInfo(folder).path();
@@ -55,7 +55,10 @@ bool makePrivateFolder(const QString &folder)
     struct stat info {};
     if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    return (info.st_mode & 0777) == privateFolderMode || ::chmod(path.constData(), privateFolderMode) == 0;
+    // A folder that cannot be closed to others (not ours) still takes records: they are 0600 themselves.
+    if ((info.st_mode & 0777) != privateFolderMode)
+        ::chmod(path.constData(), privateFolderMode);
+    return true;
 }
 
 } // namespace
