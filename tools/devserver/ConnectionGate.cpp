@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <utility>
 
 namespace quorvel::devserver {
 
