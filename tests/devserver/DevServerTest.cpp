@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "RawClient.h"
 
 #include "support/EventLoop.h"
 
@@ -14,56 +15,6 @@ namespace quorvel::devserver {
 namespace {
 
 using test::runUntil;
-
-// A plain TCP client that writes raw bytes and collects what comes back.
-class RawClient {
-public:
-    explicit RawClient(quint16 port)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_received += m_socket.readAll(); });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    void send(const QByteArray &bytes) { m_socket.write(bytes); }
-    // Runs the loop until `count` whole answers have arrived.
-    QList<QByteArray> answers(int count)
-    {
-        runUntil([&] { return split().size() >= count || m_socket.state() == QAbstractSocket::UnconnectedState; });
-        return split();
-    }
-    bool closedByServer()
-    {
-        return runUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
-    }
-
-private:
-    // The answers received so far, each head and body.
-    QList<QByteArray> split() const
-    {
-        QList<QByteArray> out;
-        qsizetype at = 0;
-        while (true) {
-            const qsizetype end = m_received.indexOf("\r\n\r\n", at);
-            if (end < 0)
-                break;
-            const QByteArray head = m_received.mid(at, end - at);
-            const qsizetype lengthAt = head.toLower().indexOf("content-length: ");
-            const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 16).split('\r').first().toLongLong();
-            if (m_received.size() < end + 4 + length)
-                break;
-            out.append(m_received.mid(at, end + 4 + length - at));
-            at = end + 4 + length;
-        }
-        return out;
-    }
-
-    QTcpSocket m_socket;
-    QByteArray m_received;
-};
-
-QByteArray statusLine(const QByteArray &answer)
-{
-    return answer.left(answer.indexOf("\r\n"));
-}
 
 class DevServerTest : public ::testing::Test {
 protected:

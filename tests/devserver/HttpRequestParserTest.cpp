@@ -117,6 +117,61 @@ TEST(HttpRequestParserTest, AnEndlessHeadIsRefusedBeforeItEnds)
     EXPECT_EQ(HttpRequestParser::parse(many + "\r\n", limits).errorStatus, 431);
 }
 
+// What the parser makes of the bytes when they arrive one at a time: the first answer that is not
+// "incomplete". A connection parses again whenever more bytes arrive, so any split of the bytes leads to
+// one of these prefixes.
+HttpParseResult parsedByteByByte(const QByteArray &data, const HttpParseLimits &limits)
+{
+    for (qsizetype size = 0; size <= data.size(); ++size) {
+        HttpParseResult result = HttpRequestParser::parse(QByteArrayView(data).first(size), limits);
+        if (result.outcome != Outcome::incomplete)
+            return result;
+    }
+    return {};
+}
+
+void expectSameResult(const HttpParseResult &split, const HttpParseResult &whole, const std::string &name)
+{
+    EXPECT_EQ(split.outcome, whole.outcome) << name;
+    EXPECT_EQ(split.errorStatus, whole.errorStatus) << name;
+    EXPECT_EQ(split.consumed, whole.consumed) << name;
+    EXPECT_EQ(split.request, whole.request) << name;
+}
+
+TEST(HttpRequestParserTest, TheOutcomeNeverDependsOnHowTheBytesArrive)
+{
+    const HttpParseLimits limits{64, 32, 4};
+    const QByteArray line = "GET /a HTTP/1.1\r\nHost: x\r\n";
+    struct Row {
+        const char *name;
+        QByteArray data;
+    };
+    QList<Row> table = {
+        {"whole request", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"},
+        {"empty lines first", "\r\n\n\r\nGET /a HTTP/1.1\nHost: x\n\n"},
+        {"bad request line", "G(T /a HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"body too large", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 33\r\n\r\n"},
+        {"pipelined", line + "\r\n" + line + "\r\n"},
+    };
+    // Heads on both sides of the limit, ended by CRLF CRLF or by bare line feeds.
+    for (int filler = 26; filler <= 36; ++filler) {
+        table.append({"head near the limit, CRLF", line + "X: " + QByteArray(filler, 'a') + "\r\n\r\n"});
+        table.append({"head near the limit, LF", line + "X: " + QByteArray(filler, 'a') + "\n\n"});
+    }
+    for (const Row &row : table) {
+        const HttpParseResult whole = HttpRequestParser::parse(row.data, limits);
+        expectSameResult(parsedByteByByte(row.data, limits), whole, row.name + (" (" + std::to_string(row.data.size()) + " bytes)"));
+    }
+
+    QRandomGenerator random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = post;
+        for (int flips = random.bounded(1, 4); flips > 0; --flips)
+            data[random.bounded(int(data.size()))] = "\r\n :a0"[random.bounded(7)];
+        expectSameResult(parsedByteByByte(data, limits), HttpRequestParser::parse(data, limits), data.toStdString());
+    }
+}
+
 TEST(HttpRequestParserTest, SurvivesArbitraryBytes)
 {
     QRandomGenerator random(20240601);

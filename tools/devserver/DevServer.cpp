@@ -1,6 +1,8 @@
 #include "DevServer.h"
 
 #include "BuildConfig.h"
+#include "base/BackendContract.h"
+#include "ConnectionGate.h"
 #include "HttpConnection.h"
 #include "TextRewriter.h"
 
@@ -16,13 +18,14 @@ namespace quorvel::devserver {
 
 namespace {
 
-const QString statusPath = QStringLiteral("/api/v1/app/status");
-const QString loginPath = QStringLiteral("/api/v1/app/login");
-const QString logoutPath = QStringLiteral("/api/v1/app/logout");
-const QString supportLinkPath = QStringLiteral("/api/v1/app/support-link");
-const QString processPath = QStringLiteral("/api/v1/process");
-const QString diagnosticsPath = QStringLiteral("/api/v1/diagnostics");
-const QString transcribePath = QStringLiteral("/api/v1/transcribe");
+// As requests carry them: from the root.
+const QString statusPath = u'/' + backend::statusPath;
+const QString loginPath = u'/' + backend::loginPath;
+const QString logoutPath = u'/' + backend::logoutPath;
+const QString supportLinkPath = u'/' + backend::supportLinkPath;
+const QString processPath = u'/' + backend::processPath;
+const QString diagnosticsPath = u'/' + backend::diagnosticsPath;
+const QString transcribePath = u'/' + backend::transcribePath;
 
 QString normalisedPath(const QString &path)
 {
@@ -61,12 +64,14 @@ HttpResponse methodNotAllowed()
     return HttpResponse::error(405, QStringLiteral("method_not_allowed"));
 }
 
+// The credentials of "Bearer <token>"; the scheme is case-insensitive, as every HTTP auth scheme is.
 QString bearerToken(const HttpRequest &request)
 {
-    const QByteArray value = request.header("Authorization");
-    if (!value.startsWith("Bearer "))
+    const QByteArray value = request.header(backend::authorizationHeader).trimmed();
+    const qsizetype space = value.indexOf(' ');
+    if (space < 0 || value.first(space).compare(backend::bearerScheme, Qt::CaseInsensitive) != 0)
         return {};
-    return QString::fromUtf8(value.mid(7).trimmed());
+    return QString::fromUtf8(value.sliced(space + 1).trimmed());
 }
 
 } // namespace
@@ -75,6 +80,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     : QObject(parent),
       m_options(std::move(options)),
       m_tcp(new QTcpServer(this)),
+      m_gate(nullptr),
       m_webSockets(new QWebSocketServer(QStringLiteral("Quorvel development backend"),
                                         QWebSocketServer::NonSecureMode, this)),
       m_recognition(new UnavailableRecognitionHandler(this))
@@ -88,7 +94,12 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     if (m_options.supportChatURL.isEmpty())
         m_options.supportChatURL = QUrl(QString::fromUtf8(build::supportChatURL));
 
-    connect(m_tcp, &QTcpServer::newConnection, this, &DevServer::acceptConnections);
+    const DevServerLimits &bounds = m_options.serverLimits;
+    m_gate = new ConnectionGate(m_tcp, bounds.maxConnections, bounds.acceptRetry,
+                                [this](QTcpSocket *socket) {
+                                    new HttpConnection(socket, this, m_options.limits, m_options.serverLimits.idleTimeout);
+                                },
+                                this);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSockets);
 }
 
@@ -169,10 +180,11 @@ void DevServer::setRecognitionHandler(RecognitionHandler *handler)
     m_recognition = handler;
 }
 
-void DevServer::acceptConnections()
+void DevServer::record(const HttpRequest &request)
 {
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection())
-        new HttpConnection(socket, this, m_options.limits);
+    m_requests.append(request);
+    if (m_requests.size() > m_options.serverLimits.maxRecorded)
+        m_requests.removeFirst();
 }
 
 std::optional<FailureRule> DevServer::takeFailure(const QString &path)
@@ -190,7 +202,7 @@ std::optional<FailureRule> DevServer::takeFailure(const QString &path)
 
 std::optional<HttpResponse> DevServer::respond(const HttpRequest &request)
 {
-    m_requests.append(request);
+    record(request);
     const QString method = QString::fromLatin1(request.method);
     if (const std::optional<FailureRule> rule = takeFailure(request.path)) {
         if (rule->stall) {
@@ -309,12 +321,14 @@ HttpResponse DevServer::acceptDiagnostics(const HttpRequest &request)
         || !body->value(QStringLiteral("payload")).isObject())
         return badRequest();
     m_diagnostics.append(*body);
+    if (m_diagnostics.size() > m_options.serverLimits.maxRecorded)
+        m_diagnostics.removeFirst();
     return HttpResponse::json(200, {});
 }
 
 DevServer::UpgradeDecision DevServer::decideUpgrade(const HttpRequest &request, quint16 peerPort)
 {
-    m_requests.append(request);
+    record(request);
     const QString method = QString::fromLatin1(request.method);
     if (request.path != transcribePath) {
         emit served(method, request.path, 404);
@@ -341,7 +355,7 @@ DevServer::UpgradeDecision DevServer::decideUpgrade(const HttpRequest &request, 
         } else {
             const auto &account = std::get<AccountRegistry::Session>(session);
             pending.context = RecognitionContext{account.email, account.deviceID,
-                                                 QString::fromUtf8(request.header("X-Quorvel-Version"))};
+                                                 QString::fromUtf8(request.header(backend::versionHeader))};
         }
     }
     m_pendingSockets.insert(peerPort, pending);

@@ -12,14 +12,32 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QTcpServer;
 class QTcpSocket;
+
+namespace quorvel::devserver {
+class ConnectionGate;
+}
 class QWebSocket;
 class QWebSocketServer;
 
 namespace quorvel::devserver {
+
+// Bounds that keep the server healthy under a misbehaving client; tests shorten them.
+struct DevServerLimits {
+    // A connection on which nothing moves for this long is closed.
+    std::chrono::milliseconds idleTimeout{30000};
+    // Open connections (upgraded sockets included); more wait in the kernel's backlog.
+    int maxConnections = 256;
+    // Requests and diagnostics uploads kept for requests() and diagnostics(); the oldest go first.
+    qsizetype maxRecorded = 10000;
+    // After the process ran out of file descriptors, accepting resumes after this pause (or sooner,
+    // when a connection ends).
+    std::chrono::milliseconds acceptRetry{500};
+};
 
 struct DevServerOptions {
     // The accounts that may log in; none means the default development account alone.
@@ -29,6 +47,7 @@ struct DevServerOptions {
     // The base of the links the support-link endpoint hands out.
     QUrl supportChatURL;
     HttpParseLimits limits;
+    DevServerLimits serverLimits;
 };
 
 // The development backend: the whole backend contract of the application on one loopback port. HTTP
@@ -57,12 +76,13 @@ public:
     void setFailure(const QString &path, FailureRule rule);
     void clearFailures();
 
-    // Every request received, in order, bodies and headers as sent (the upgrade requests included).
+    // Every request received, in order, bodies and headers as sent (the upgrade requests included); the
+    // latest DevServerLimits::maxRecorded of them.
     const QList<HttpRequest> &requests() const { return m_requests; }
     // The requests to one path ("api/v1/process" or "/api/v1/process").
     QList<HttpRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
-    // The diagnostics uploads accepted, in order.
+    // The diagnostics uploads accepted, in order; the latest DevServerLimits::maxRecorded of them.
     const QList<QJsonObject> &diagnostics() const { return m_diagnostics; }
 
     // Replaces the recognition behaviour; the server takes ownership.
@@ -93,7 +113,7 @@ private:
         QString errorCode; // sent as {"error_code": ...} when there is no context
     };
 
-    void acceptConnections();
+    void record(const HttpRequest &request);
     void acceptWebSockets();
     std::optional<FailureRule> takeFailure(const QString &path);
     HttpResponse route(const HttpRequest &request);
@@ -108,6 +128,7 @@ private:
 
     DevServerOptions m_options;
     QTcpServer *m_tcp;
+    ConnectionGate *m_gate;
     QWebSocketServer *m_webSockets;
     QPointer<RecognitionHandler> m_recognition;
     AccountRegistry m_accounts;

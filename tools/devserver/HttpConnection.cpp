@@ -6,10 +6,21 @@
 
 namespace quorvel::devserver {
 
-HttpConnection::HttpConnection(QTcpSocket *socket, DevServer *server, HttpParseLimits limits)
+HttpConnection::HttpConnection(QTcpSocket *socket, DevServer *server, HttpParseLimits limits,
+                               std::chrono::milliseconds idleTimeout)
     : QObject(server), m_socket(socket), m_server(server), m_limits(limits)
 {
     socket->setParent(this);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idleTimeout);
+    connect(&m_idle, &QTimer::timeout, this, &HttpConnection::drop);
+    m_idle.start();
+    const auto moved = [this] {
+        if (m_idle.isActive())
+            m_idle.start();
+    };
+    connect(socket, &QTcpSocket::readyRead, this, moved);
+    connect(socket, &QTcpSocket::bytesWritten, this, moved);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequests);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     // Bytes may have arrived before the connection was set up.
@@ -34,6 +45,7 @@ void HttpConnection::readRequests()
             if (decision.kind == DevServer::UpgradeDecision::Kind::accept) {
                 // The WebSocket server reads the upgrade request itself and owns the socket from now.
                 m_done = true;
+                m_idle.stop();
                 disconnect(m_socket, nullptr, this, nullptr);
                 m_server->adoptUpgrade(m_socket);
                 deleteLater();
@@ -41,7 +53,7 @@ void HttpConnection::readRequests()
             }
             m_socket->read(parsed.consumed);
             if (decision.kind == DevServer::UpgradeDecision::Kind::stall) {
-                m_done = true;
+                stall();
                 return;
             }
             m_socket->write(decision.response.serialize(false));
@@ -52,7 +64,7 @@ void HttpConnection::readRequests()
         m_socket->read(parsed.consumed);
         const std::optional<HttpResponse> response = m_server->respond(request);
         if (!response) {
-            m_done = true;
+            stall();
             return;
         }
         m_socket->write(response->serialize(request.keepAlive()));
@@ -63,9 +75,16 @@ void HttpConnection::readRequests()
     }
 }
 
+void HttpConnection::stall()
+{
+    m_done = true;
+    m_idle.stop();
+}
+
 void HttpConnection::drop()
 {
     m_done = true;
+    m_idle.stop();
     m_socket->abort();
     deleteLater();
 }

@@ -112,9 +112,11 @@ HttpParseResult HttpRequestParser::parse(QByteArrayView data, const HttpParseLim
         return invalid(400, "no request line");
     const QByteArrayView rest = data.sliced(skipped);
 
-    const qsizetype end = headEnd(rest.first(std::min(rest.size(), limits.maxHeadBytes + 3)));
+    // The head, its empty last line included, must fit the limit. Whether it does is known from the
+    // first maxHeadBytes bytes alone, so the answer never depends on how many more have arrived.
+    const qsizetype end = headEnd(rest.first(std::min(rest.size(), limits.maxHeadBytes)));
     if (end < 0) {
-        if (rest.size() > limits.maxHeadBytes)
+        if (rest.size() >= limits.maxHeadBytes)
             return invalid(431, "request head too large");
         return {};
     }

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ConsoleText.h"
 #include "DevServer.h"
 
 #include <QCoreApplication>
@@ -38,9 +39,10 @@ int main(int argc, char *argv[])
             out << "Account: " << account.email << Qt::endl;
     }
 
-    // Method, path and status only: bodies and tokens are never printed.
+    // Method, path and status only: bodies and tokens are never printed, nor control characters a
+    // client put in the path.
     QObject::connect(&server, &DevServer::served, &server, [&out](const QString &method, const QString &path, int status) {
-        out << method << ' ' << path << " -> " << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status))
+        out << printable(method) << ' ' << printable(path) << " -> " << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status))
             << Qt::endl;
     });
     return app.exec();

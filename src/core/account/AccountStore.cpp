@@ -1,21 +1,27 @@
 #include "core/account/AccountStore.h"
 
-#include "core/account/KeychainTokenStorage.h"
+#include "base/BackendContract.h"
 #include "core/account/SerialTokenStorage.h"
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/ServerError.h"
 #include "core/api/SiteLinks.h"
 #include "core/settings/DefaultsKey.h"
+#include "platform/PlatformServices.h"
 
 #include <QScopeGuard>
 #include <QtDebug>
+
+#include <utility>
 
 namespace quorvel {
 
 namespace {
 
-const QString statusPath = QStringLiteral("api/v1/app/status");
-const QString logoutPath = QStringLiteral("api/v1/app/logout");
+bool isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+}
 
 } // namespace
 
@@ -29,7 +35,7 @@ AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_
 }
 
 AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent)
-    : AccountStore(std::move(api), defaults, std::make_shared<KeychainTokenStorage>(), parent)
+    : AccountStore(std::move(api), defaults, platformServices().tokenStorage(), parent)
 {
 }
 
@@ -54,7 +60,7 @@ QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared
     SharedResult<> ended = self->m_loadEnded;
     const auto endLoading = qScopeGuard([ended]() mutable { ended.set(); });
     try {
-        const quint64 decision = self->m_decision;
+        const quint64 decided = self->m_tokenDecisions;
         std::optional<QString> token;
         try {
             QCoro::Task<std::optional<QString>> reading = storage->read();
@@ -65,8 +71,9 @@ QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared
         }
         if (!self)
             co_return;
-        // A login or sign-out that came during the read has decided the session already.
-        if (self->m_decision == decision)
+        // A login or sign-out that set the token during the read has decided the session already. A
+        // login still storing its token has not: what was read stays should that store fail.
+        if (self->m_tokenDecisions == decided)
             self->setToken(token);
         self->m_loading = false;
         self->setLoaded();
@@ -101,7 +108,7 @@ QCoro::Task<void> AccountStore::refresh()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(statusPath, std::nullopt, token);
+        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(backend::statusPath, std::nullopt, token);
         const QuorvelAPI::Status status = co_await asking;
         // The answer speaks of the session it was asked with; a newer one keeps its own e-mail.
         if (self && self->isCurrentToken(token)) {
@@ -151,23 +158,24 @@ QCoro::Task<void> AccountStore::login(QString email, QString password)
     } catch (...) {
         storageFailure = std::current_exception();
     }
-    if (self && self->m_installing == decision)
-        self->m_installing.reset();
-
     if (storageFailure) {
         // The server opened a session this device cannot keep; end it rather than leave it live.
         endServerSession(api, answer->token);
+        if (self)
+            self->keepPreviousSession(decision);
         std::rethrow_exception(storageFailure);
     }
     if (!self)
         co_return;
+    if (self->m_installing == decision)
+        self->m_installing.reset();
     if (self->m_decision != decision) {
         // A sign-out or another login came while the token was being stored. Its own storage
         // operation runs after this write, so the storage ends as that decision left it.
         endServerSession(api, answer->token);
         co_return;
     }
-    self->setToken(answer->token);
+    self->decideToken(answer->token);
     self->setEmail(answer->email);
     self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), answer->email);
 }
@@ -182,7 +190,7 @@ QCoro::Task<void> AccountStore::logout()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // The session ends here either way.
@@ -196,7 +204,7 @@ void AccountStore::signOutLocally()
 {
     beginDecision();
     m_installing.reset();
-    setToken(std::nullopt);
+    decideToken(std::nullopt);
     // Registered in the storage order now; nobody waits for it.
     eraseStoredToken(m_storage->write(QString()));
 }
@@ -208,6 +216,11 @@ bool AccountStore::isCurrentToken(const QString &token) const
 
 bool AccountStore::signOutIfCurrent(const QString &token)
 {
+    if (m_installing && m_token == token) {
+        // The login being stored replaces this session; should it fail, this one must not stay.
+        m_revokedWhileInstalling = token;
+        return false;
+    }
     if (!isCurrentToken(token))
         return false;
     signOutLocally();
@@ -234,7 +247,10 @@ QCoro::Task<QUrl> AccountStore::supportURL()
     try {
         QCoro::Task<QUrl> asking = api.supportLink(*token);
         const QUrl url = co_await asking;
-        co_return url;
+        // The link is opened as it comes: only a web page, never a file, a script or another handler.
+        if (isWebLink(url))
+            co_return url;
+        co_return supportChatURL();
     } catch (...) {
         co_return supportChatURL();
     }
@@ -252,11 +268,28 @@ QCoro::Task<void> AccountStore::eraseStoredToken(QCoro::Task<void> erase)
 QCoro::Task<void> AccountStore::endServerSession(QuorvelAPI api, QString token)
 {
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // Best effort.
     }
+}
+
+void AccountStore::keepPreviousSession(quint64 decision)
+{
+    if (m_installing != decision)
+        return; // a newer login or a sign-out decides
+    m_installing.reset();
+    const std::optional<QString> revoked = std::exchange(m_revokedWhileInstalling, std::nullopt);
+    if (revoked && m_token == revoked)
+        signOutLocally();
+}
+
+void AccountStore::decideToken(const std::optional<QString> &token)
+{
+    ++m_tokenDecisions;
+    m_revokedWhileInstalling.reset();
+    setToken(token);
 }
 
 void AccountStore::setEmail(const std::optional<QString> &email)

@@ -3,7 +3,7 @@
 #include "base/DefaultsStore.h"
 #include "base/async/SharedResult.h"
 #include "core/api/QuorvelAPI.h"
-#include "core/account/TokenStorage.h"
+#include "platform/TokenStorage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +32,7 @@ class AccountStore : public QObject {
 public:
     // `storage` is wrapped so that its operations run in call order.
     AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent = nullptr);
-    // Over the secret service of this build.
+    // Over the token storage the platform backend installed (the secret service of this build).
     AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent = nullptr);
     ~AccountStore() override;
 
@@ -74,13 +74,14 @@ public:
     // token is still being stored no longer counts. Answers about a token act only while this holds.
     bool isCurrentToken(const QString &token) const;
     // Signs out locally when `token` is the current token; a stale notice about an older session does
-    // nothing. True when it signed out.
+    // nothing. True when it signed out. While a login's token is being stored, the revocation of the
+    // session it replaces is kept, and acted on should that login fail to store its token.
     bool signOutIfCurrent(const QString &token);
 
     void markUpdateRequired();
 
-    // The user's support link from the backend; the fixed support-chat link without a token or on any
-    // failure. Never throws.
+    // The user's support link from the backend; the fixed support-chat link without a token, on any
+    // failure, or when the link is not an http or https address. Never throws.
     QCoro::Task<QUrl> supportURL();
 
 signals:
@@ -98,6 +99,11 @@ private:
     void setEmail(const std::optional<QString> &email);
     void setLoaded();
     void setToken(const std::optional<QString> &token);
+    // A login or sign-out decides the token.
+    void decideToken(const std::optional<QString> &token);
+    // The login `decision` failed to store its token: the previous session stays, unless it was found
+    // revoked meanwhile.
+    void keepPreviousSession(quint64 decision);
     // Marks a new decision about the session; answers begun before it are stale.
     quint64 beginDecision() { return ++m_decision; }
 
@@ -114,8 +120,12 @@ private:
     SharedResult<> m_loadEnded;
     // Counts the decisions about the session (a login being installed, a sign-out).
     quint64 m_decision = 0;
+    // Counts the times a login or a sign-out set the token; the load keeps what it read unless one did.
+    quint64 m_tokenDecisions = 0;
     // The decision of the login whose token is being stored, if any.
     std::optional<quint64> m_installing;
+    // A current token found revoked while a login's token was being stored.
+    std::optional<QString> m_revokedWhileInstalling;
 };
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/async/SerialQueue.h"
-#include "core/account/TokenStorage.h"
+#include "platform/TokenStorage.h"
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "core/api/QuorvelAPI.h"
 
 #include "BuildConfig.h"
+#include "base/BackendContract.h"
 #include "base/JsonFormat.h"
 #include "base/async/AwaitSignal.h"
 #include "base/async/Cancelled.h"
@@ -16,8 +17,6 @@
 namespace quorvel {
 
 namespace {
-
-const QByteArray versionHeader = QByteArrayLiteral("X-Quorvel-Version");
 
 std::optional<QString> stringMember(const QJsonValue &json, const QString &key)
 {
@@ -156,7 +155,7 @@ QUrl QuorvelAPI::endpointURL(const QString &path) const
 
 QUrl QuorvelAPI::transcribeURL() const
 {
-    QUrl url = endpointURL(QStringLiteral("api/v1/transcribe"));
+    QUrl url = endpointURL(backend::transcribePath);
     url.setScheme(url.scheme() == u"http" ? QStringLiteral("ws") : QStringLiteral("wss"));
     return url;
 }
@@ -211,9 +210,9 @@ QCoro::Task<QuorvelAPI::Answer> QuorvelAPI::send(QString path, std::optional<Bod
         throw ServerError::network();
 
     request.setTransferTimeout(int(m_options.inactivityTimeout.count()));
-    request.setRawHeader(versionHeader, appVersion().toUtf8());
+    request.setRawHeader(backend::versionHeader, appVersion().toUtf8());
     if (token)
-        request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+        request.setRawHeader(backend::authorizationHeader, backend::bearerScheme + ' ' + token->toUtf8());
     // A 401 is judged by its body: no stored credentials are offered in a retry.
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     // The bearer token must not follow a redirect to another origin.
@@ -225,7 +224,7 @@ QCoro::Task<QuorvelAPI::Answer> QuorvelAPI::send(QString path, std::optional<Bod
         for (auto it = body->cbegin(); it != body->cend(); ++it)
             object.insert(it.key(), it.value());
         payload = json::compact(object);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, backend::jsonContentType);
     }
     const ReplyOwner reply(body ? session->post(request, payload) : session->get(request));
 
@@ -267,14 +266,14 @@ QCoro::Task<QuorvelAPI::Login> QuorvelAPI::login(QString email, QString password
         {QStringLiteral("device_id"), deviceID},
         {QStringLiteral("app_version"), appVersion()},
     };
-    Login answer = co_await request<Login>(QStringLiteral("api/v1/app/login"), std::move(body), std::nullopt,
+    Login answer = co_await request<Login>(backend::loginPath, std::move(body), std::nullopt,
                                            std::move(stop));
     co_return answer;
 }
 
 QCoro::Task<QUrl> QuorvelAPI::supportLink(QString token, std::stop_token stop) const
 {
-    const SupportLink answer = co_await request<SupportLink>(QStringLiteral("api/v1/app/support-link"), std::nullopt,
+    const SupportLink answer = co_await request<SupportLink>(backend::supportLinkPath, std::nullopt,
                                                              std::move(token), std::move(stop));
     // Only an absolute URL can be opened; anything else counts as a link that does not parse.
     const QUrl url(answer.url, QUrl::StrictMode);
@@ -288,7 +287,7 @@ QCoro::Task<QString> QuorvelAPI::process(QString text, ProcessingRequest request
 {
     Body body = processingBody(text, request);
     try {
-        const Processed answer = co_await this->request<Processed>(QStringLiteral("api/v1/process"), std::move(body),
+        const Processed answer = co_await this->request<Processed>(backend::processPath, std::move(body),
                                                                    std::move(token), std::move(stop));
         co_return answer.text;
     } catch (const ServerError &error) {

@@ -1,15 +1,17 @@
 #include "core/diagnostics/CrashReporter.h"
 
+#include "BuildConfig.h"
+#include "base/BackendContract.h"
 #include "base/JsonFormat.h"
-#include "core/diagnostics/CrashHandler.h"
-#include "core/diagnostics/DiagnosticsSpool.h"
 #include "core/diagnostics/HangWatchdog.h"
+#include "platform/PlatformServices.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 namespace quorvel {
@@ -34,19 +36,18 @@ QByteArray uploadBody(const QString &kind, const QJsonObject &payload)
 
 } // namespace
 
-CrashReporter::CrashReporter(QString spoolFolder, QuorvelAPI api, DiagnosticsConstants constants, QObject *parent)
+CrashReporter::CrashReporter(std::unique_ptr<DiagnosticsSpool> spool, QuorvelAPI api, DiagnosticsConstants constants,
+                             QObject *parent)
     : QObject(parent)
-    , m_spoolFolder(std::move(spoolFolder))
     , m_api(std::move(api))
     , m_constants(constants)
+    , m_spool(std::move(spool))
 {
 }
 
 CrashReporter::~CrashReporter()
 {
-    // The handler writes into the spool's file, which goes away with the spool.
-    if (m_installedCrashHandler)
-        CrashHandler::uninstall();
+    // The watchdog's thread writes into the spool, which goes away (disarming the crash handler) after it.
     delete m_watchdog;
     // An upload already sent goes on without us.
 }
@@ -54,19 +55,27 @@ CrashReporter::~CrashReporter()
 CrashReporter &CrashReporter::shared()
 {
     // Never destroyed: a crash while the process tears down is still recorded.
-    static CrashReporter *const reporter = new CrashReporter(DiagnosticsSpool::defaultFolder(), QuorvelAPI());
+    static CrashReporter *const reporter =
+        new CrashReporter(platformServices().diagnosticsSpool(defaultSpoolFolder()), QuorvelAPI());
     return *reporter;
+}
+
+QString CrashReporter::defaultSpoolFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString app = build::isDevelopmentBuild ? QStringLiteral("Quorvel Dev") : QStringLiteral("Quorvel");
+    return data + u'/' + app + QStringLiteral("/diagnostics");
 }
 
 void CrashReporter::start()
 {
-    if (m_spool)
+    if (m_started || !m_spool)
         return;
-    m_spool = std::make_unique<DiagnosticsSpool>(m_spoolFolder);
+    m_started = true;
     const QByteArray version = QuorvelAPI::appVersion().toUtf8();
     if (m_spool->open()) {
-        m_installedCrashHandler = CrashHandler::install(m_spool->crashRecordDescriptor(), version);
-        m_watchdog = new HangWatchdog(m_spoolFolder, m_spool->session(), version, m_constants);
+        m_spool->armCrashHandler(version);
+        m_watchdog = new HangWatchdog(*m_spool, version, m_constants);
         connect(m_watchdog, &HangWatchdog::hangEnded, this, [this](const QString &path) { enqueue(path); });
         m_watchdog->start();
     }
@@ -111,7 +120,7 @@ std::optional<QByteArray> CrashReporter::bodyOf(const Pending &pending) const
 {
     if (const QByteArray *body = std::get_if<QByteArray>(&pending))
         return *body;
-    const std::optional<QByteArray> record = DiagnosticsSpool::take(std::get<QString>(pending), m_constants.maxRecordBytes);
+    const std::optional<QByteArray> record = m_spool->take(std::get<QString>(pending), m_constants.maxRecordBytes);
     if (!record)
         return std::nullopt;
     return bodyOfPayload(*record);
@@ -130,8 +139,8 @@ void CrashReporter::sendNext()
         QNetworkAccessManager *session = m_api.session();
         if (!body || session == nullptr)
             continue;
-        QNetworkRequest request(m_api.endpointURL(QStringLiteral("api/v1/diagnostics")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkRequest request(m_api.endpointURL(backend::diagnosticsPath));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, backend::jsonContentType);
         request.setTransferTimeout(int(m_constants.uploadTimeout.count()));
         QNetworkReply *reply = session->post(request, *body);
         m_inFlight = reply;

@@ -2,6 +2,7 @@
 
 #include "core/api/QuorvelAPI.h"
 #include "core/diagnostics/DiagnosticsConstants.h"
+#include "platform/DiagnosticsSpool.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -18,7 +19,6 @@ class QNetworkReply;
 
 namespace quorvel {
 
-class DiagnosticsSpool;
 class HangWatchdog;
 
 // Sends the crash and hang reports of the application to the backend, without any action of the user
@@ -33,13 +33,17 @@ class HangWatchdog;
 class CrashReporter : public QObject {
     Q_OBJECT
 public:
-    CrashReporter(QString spoolFolder, QuorvelAPI api, DiagnosticsConstants constants = {},
+    // Without a spool (none on this system) the reporter only uploads what it is given.
+    CrashReporter(std::unique_ptr<DiagnosticsSpool> spool, QuorvelAPI api, DiagnosticsConstants constants = {},
                   QObject *parent = nullptr);
     ~CrashReporter() override;
 
-    // The process-wide reporter over the default spool folder and the default client; made on first
-    // use on the main thread and kept for the life of the process.
+    // The process-wide reporter over the platform's spool in the default folder and the default
+    // client; made on first use on the main thread and kept for the life of the process.
     static CrashReporter &shared();
+
+    // "<generic data folder>/Quorvel/diagnostics" ("Quorvel Dev" for a development build).
+    static QString defaultSpoolFolder();
 
     // Claims a session in the spool, installs the crash handler, starts the hang watchdog and delivers
     // the records that ended sessions left. Once; later calls do nothing.
@@ -65,12 +69,11 @@ private:
     std::optional<QByteArray> bodyOf(const Pending &pending) const;
     std::optional<QByteArray> bodyOfPayload(const QByteArray &payload) const;
 
-    const QString m_spoolFolder;
     const QuorvelAPI m_api;
     const DiagnosticsConstants m_constants;
     std::unique_ptr<DiagnosticsSpool> m_spool;
+    bool m_started = false;
     HangWatchdog *m_watchdog = nullptr;
-    bool m_installedCrashHandler = false;
     QList<Pending> m_queue;
     QPointer<QNetworkReply> m_inFlight;
 };

@@ -1,7 +1,6 @@
 #include "core/diagnostics/HangWatchdog.h"
 
 #include "base/Timestamp.h"
-#include "core/diagnostics/DiagnosticsSpool.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,11 +29,10 @@ double seconds(SteadyClock::duration d)
 
 } // namespace
 
-HangWatchdog::HangWatchdog(QString spoolFolder, QString session, QByteArray appVersion,
-                           DiagnosticsConstants constants, QObject *parent)
+HangWatchdog::HangWatchdog(DiagnosticsSpool &spool, QByteArray appVersion, DiagnosticsConstants constants,
+                           QObject *parent)
     : QObject(parent)
-    , m_spoolFolder(std::move(spoolFolder))
-    , m_session(std::move(session))
+    , m_spool(spool)
     , m_appVersion(std::move(appVersion))
     , m_constants(constants)
 {
@@ -68,7 +66,6 @@ void HangWatchdog::watch(std::stop_token stop)
     SteadyClock::rep beatBeforeHang = 0;
     SteadyClock::time_point lastWrite;
     qint64 startedAt = 0;
-    QString recordPath;
 
     std::unique_lock lock(mutex);
     for (;;) {
@@ -86,22 +83,22 @@ void HangWatchdog::watch(std::stop_token stop)
             beatBeforeHang = beat;
             startedAt = QDateTime::currentMSecsSinceEpoch()
                         - std::chrono::duration_cast<std::chrono::milliseconds>(silence).count();
-            recordPath = DiagnosticsSpool::hangRecordPath(m_spoolFolder, m_session, ++sequence);
-            writeHangRecord(recordPath, startedAt, silence, false);
+            writeHangRecord(++sequence, startedAt, silence, false);
             lastWrite = now;
         } else if (beat != beatBeforeHang) {
             hung = false;
-            if (writeHangRecord(recordPath, startedAt, SteadyClock::duration(beat - beatBeforeHang), true))
-                emit hangEnded(recordPath);
+            const QString record = writeHangRecord(sequence, startedAt, SteadyClock::duration(beat - beatBeforeHang), true);
+            if (!record.isEmpty())
+                emit hangEnded(record);
         } else if (now - lastWrite >= m_constants.hangRecordUpdateInterval) {
-            writeHangRecord(recordPath, startedAt, silence, false);
+            writeHangRecord(sequence, startedAt, silence, false);
             lastWrite = now;
         }
     }
 }
 
-bool HangWatchdog::writeHangRecord(const QString &path, qint64 startedMSecsSinceEpoch,
-                                   SteadyClock::duration duration, bool ended) const
+QString HangWatchdog::writeHangRecord(int sequence, qint64 startedMSecsSinceEpoch, SteadyClock::duration duration,
+                                     bool ended) const
 {
     const QJsonObject hang{
         {QStringLiteral("durationSeconds"), seconds(duration)},
@@ -113,7 +110,7 @@ bool HangWatchdog::writeHangRecord(const QString &path, qint64 startedMSecsSince
         {QStringLiteral("date"), Timestamp::fromUnixSeconds(double(startedMSecsSinceEpoch) / 1000).secondsSinceReferenceDate},
         {QStringLiteral("hangDiagnostics"), QJsonArray{hang}},
     };
-    return DiagnosticsSpool::writeRecord(path, QJsonDocument(record).toJson(QJsonDocument::Compact));
+    return m_spool.writeHangRecord(sequence, QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/diagnostics/DiagnosticsConstants.h"
+#include "platform/DiagnosticsSpool.h"
 
 #include <QObject>
 #include <QString>
@@ -21,22 +22,23 @@ namespace quorvel {
 class HangWatchdog : public QObject {
     Q_OBJECT
 public:
-    HangWatchdog(QString spoolFolder, QString session, QByteArray appVersion, DiagnosticsConstants constants,
+    // `spool` is open and outlives the watchdog; its records are written from the watchdog's thread.
+    HangWatchdog(DiagnosticsSpool &spool, QByteArray appVersion, DiagnosticsConstants constants,
                  QObject *parent = nullptr);
     ~HangWatchdog() override;
 
     void start();
 
 signals:
-    void hangEnded(const QString &recordPath);
+    void hangEnded(const QString &record);
 
 private:
     void watch(std::stop_token stop);
-    bool writeHangRecord(const QString &path, qint64 startedMSecsSinceEpoch,
-                         std::chrono::steady_clock::duration duration, bool ended) const;
+    // The record's name, or empty when it could not be written.
+    QString writeHangRecord(int sequence, qint64 startedMSecsSinceEpoch, std::chrono::steady_clock::duration duration,
+                            bool ended) const;
 
-    const QString m_spoolFolder;
-    const QString m_session;
+    DiagnosticsSpool &m_spool;
     const QByteArray m_appVersion;
     const DiagnosticsConstants m_constants;
     QTimer m_heartbeat;

@@ -4,31 +4,15 @@
 #include "base/DefaultsStore.h"
 #include "base/FileDefaultsStore.h"
 #include "base/JsonFormat.h"
+#include "platform/PlatformServices.h"
 
 #include <QJsonArray>
 
 #include <limits>
-#include <syslog.h>
 
 namespace quorvel {
 
 namespace {
-
-// The subsystem is this fixed text in every build, also in a development build.
-constexpr const char *traceIdentifier = "app.quorvel.mac";
-
-class SystemLogSink final : public TraceSink {
-public:
-    SystemLogSink() { ::openlog(traceIdentifier, LOG_PID, LOG_USER); }
-    void write(const QString &text) override
-    {
-        // Nothing is formatted when the debug level is masked out for this process.
-        if ((::setlogmask(0) & LOG_MASK(LOG_DEBUG)) == 0)
-            return;
-        const QByteArray line = text.toUtf8();
-        ::syslog(LOG_DEBUG, "[trace] %s", line.constData());
-    }
-};
 
 // An integral number that fits 64 bits; anything else (a fraction, 1e300, NaN) is not one.
 std::optional<qint64> integerMember(const QJsonObject &message, const QString &key)
@@ -109,7 +93,7 @@ bool TraceLog::hasSink() const
 TraceLog &TraceLog::shared()
 {
     static TraceLog log(QProcessEnvironment::systemEnvironment(), &FileDefaultsStore::standard(),
-                        [] { return std::make_unique<SystemLogSink>(); });
+                        [] { return platformServices().traceSink(); });
     return log;
 }
 

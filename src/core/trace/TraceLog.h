@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TraceSink.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -28,14 +30,6 @@ void traceRecognitionTiming(const QJsonObject &message, const QDateTime &attempt
 // The line traceRecognitionTiming writes, for a message received `wallSeconds` after the start.
 QString recognitionTimingLine(const QJsonObject &message, double wallSeconds);
 
-// Where trace lines go. The live sink is the system log (syslog, which journald collects) under the
-// identifier "app.quorvel.mac" and the category "trace".
-class TraceSink {
-public:
-    virtual ~TraceSink() = default;
-    virtual void write(const QString &text) = 0;
-};
-
 // The switch and its logger, with their sources made explicit so that tests can build their own.
 class TraceLog {
 public:
@@ -49,7 +43,8 @@ public:
     void recognitionTiming(const QJsonObject &message, const QDateTime &attemptStart);
     bool hasSink() const;
 
-    // The process-wide log over the real environment and the standard defaults.
+    // The process-wide log over the real environment, the standard defaults and the platform's sink
+    // (the system log).
     static TraceLog &shared();
 
 private:

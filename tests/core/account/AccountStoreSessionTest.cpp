@@ -3,7 +3,7 @@
 #include "AccountFixture.h"
 #include "HoldingProxy.h"
 
-#include "core/account/KeychainError.h"
+#include "platform/KeychainError.h"
 
 #include <QNetworkReply>
 
@@ -122,7 +122,8 @@ TEST_F(AccountSession, ALoginWhoseTokenCannotBeStoredEndsTheNewServerSession)
     const auto login = finish(account->login(developer().email, developer().password));
     const std::optional<KeychainError> error = errorOf<KeychainError>(*login);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorDescription(), QStringLiteral("The collection is locked"));
+    EXPECT_EQ(error->errorDescription(),
+              QStringLiteral("Нет доступа к хранилищу паролей: оно заблокировано или доступ запрещён. (The collection is locked)"));
     EXPECT_EQ(account->token(), std::optional<QString>(first));
     EXPECT_EQ(account->email(), developer().email);
     EXPECT_EQ(storage->stored, std::optional<QString>(first));

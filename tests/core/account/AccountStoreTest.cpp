@@ -250,6 +250,33 @@ TEST_F(AccountSupport, FallsBackToTheSupportChatWithoutTokenOrOnFailure)
     EXPECT_EQ(resultOf(finish(account->supportURL())), supportChatURL());
 }
 
+TEST_F(AccountSupport, OpensOnlyWebLinksFromTheServer)
+{
+    makeStore();
+    logInAsDeveloper();
+    const struct {
+        const char *url;
+        bool opened;
+    } cases[] = {
+        {"https://support.example/chat?start=1", true},
+        {"http://support.example/chat", true},
+        {"HTTPS://support.example/chat", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ssh://support.example", false},
+        {"tg://resolve?domain=quorvel_support", false},
+        {"smb://host/share", false},
+        {"/relative/path", false},
+        {"https:///no-host", false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray body = R"({"url":")" + QByteArray(c.url) + R"("})";
+        server.setFailure(supportPath, devserver::FailureRule::answer(200, body, "application/json"));
+        const QUrl expected = c.opened ? QUrl(QString::fromUtf8(c.url)) : supportChatURL();
+        EXPECT_EQ(resultOf(finish(account->supportURL())), expected) << c.url;
+    }
+}
+
 TEST_F(AccountSupport, AsksTheServerWithTheToken)
 {
     makeStore();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/async/SharedResult.h"
-#include "core/account/KeychainError.h"
-#include "core/account/TokenStorage.h"
+#include "platform/KeychainError.h"
+#include "platform/TokenStorage.h"
 
 #include <QStringList>
 

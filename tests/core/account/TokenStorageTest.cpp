@@ -1,8 +1,7 @@
 #include "FakeTokenStorage.h"
 
 #include "support/Capture.h"
-#include "core/account/KeychainError.h"
-#include "core/account/KeychainTokenStorage.h"
+#include "platform/KeychainError.h"
 #include "core/account/SerialTokenStorage.h"
 #include "support/EventLoop.h"
 
@@ -45,39 +44,4 @@ TEST(SerialTokenStorage, AFailedOperationDoesNotHoldUpTheNext)
     EXPECT_TRUE(read->failed());
     EXPECT_FALSE(write->error);
     EXPECT_EQ(store->stored, std::optional<QString>(QStringLiteral("token")));
-}
-
-TEST(KeychainError, ShowsTheStoresMessageElseTheCode)
-{
-    const struct {
-        qint32 status;
-        QString message;
-        QString shown;
-    } cases[] = {
-        {KeychainError::accessDenied, QStringLiteral("The collection is locked"), QStringLiteral("The collection is locked")},
-        {KeychainError::otherError, QString(), QStringLiteral("код 6")},
-        {KeychainError::noBackendAvailable, QStringLiteral("  \n"), QStringLiteral("код 4")},
-        {-25300, QString(), QStringLiteral("код -25300")},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(KeychainError(c.status, c.message).errorDescription(), c.shown) << c.status;
-}
-
-TEST(KeychainTokenStorage, ADevelopmentBuildKeepsItsOwnService)
-{
-    const struct {
-        const char *bundleIdentifier;
-        const char *service;
-    } cases[] = {
-        {"app.quorvel.mac.dev", "app.quorvel.mac.dev"},
-        {"org.example.quorvel.dev", "org.example.quorvel.dev"},
-        {"app.quorvel.mac", "app.quorvel.mac"},
-        {"app.quorvel.mac.develop", "app.quorvel.mac"},
-        {"app.quorvel.mac.DEV", "app.quorvel.mac"},
-        {"", "app.quorvel.mac"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(KeychainTokenStorage::keychainServiceFor(QString::fromUtf8(c.bundleIdentifier)),
-                  QString::fromUtf8(c.service))
-            << c.bundleIdentifier;
 }

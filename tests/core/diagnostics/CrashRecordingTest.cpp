@@ -57,7 +57,7 @@ TEST_F(CrashRecording, AFatalSignalLeavesARecordThatTheNextLaunchUploads)
         EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode();
         EXPECT_EQ(helper.exitCode(), c.signal) << "died of the signal itself";
 
-        CrashReporter reporter(spool.path(), QuorvelAPI(&network, {server.baseURL()}), quiet());
+        CrashReporter reporter(std::make_unique<FileDiagnosticsSpool>(spool.path()), QuorvelAPI(&network, {server.baseURL()}), quiet());
         reporter.start();
         ASSERT_TRUE(waitForUploads(before + 1));
         const QJsonObject upload = uploads().last();

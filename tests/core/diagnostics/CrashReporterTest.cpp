@@ -104,7 +104,7 @@ TEST_F(SpoolDelivery, RecordsOfEndedSessionsAreUploadedOnceAndRemoved)
 
 TEST_F(SpoolDelivery, RecordsOfALiveSessionAreLeftToIt)
 {
-    DiagnosticsSpool other(folder.path());
+    FileDiagnosticsSpool other(folder.path());
     ASSERT_TRUE(other.open());
     writeRecord(other.session() + ".1.hang", json(payloadWith("hangDiagnostics")));
 
@@ -123,7 +123,7 @@ TEST_F(SpoolDelivery, ARecordWhoseUploadFailedIsNotTriedAgain)
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
     closed.close();
     {
-        CrashReporter offline(folder.path(), QuorvelAPI(&network, {nowhere}), quiet());
+        CrashReporter offline(std::make_unique<FileDiagnosticsSpool>(folder.path()), QuorvelAPI(&network, {nowhere}), quiet());
         offline.start();
         ASSERT_TRUE(runUntil([&] { return !QFile::exists(folder.file("100-2000.crash")); }));
     }

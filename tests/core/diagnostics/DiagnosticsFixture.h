@@ -3,7 +3,7 @@
 #include "DevServer.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/diagnostics/CrashReporter.h"
-#include "core/diagnostics/DiagnosticsSpool.h"
+#include "platform/linux/FileDiagnosticsSpool.h"
 #include "support/EventLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -34,7 +34,8 @@ protected:
 
     std::unique_ptr<CrashReporter> makeReporter(DiagnosticsConstants constants = quiet())
     {
-        return std::make_unique<CrashReporter>(folder.path(), QuorvelAPI(&network, {server.baseURL()}), constants);
+        return std::make_unique<CrashReporter>(std::make_unique<FileDiagnosticsSpool>(folder.path()),
+                                               QuorvelAPI(&network, {server.baseURL()}), constants);
     }
 
     const QList<QJsonObject> &uploads() const { return server.diagnostics(); }
@@ -68,7 +69,7 @@ protected:
     // A record as an ended session leaves it.
     void writeRecord(const QString &name, const QByteArray &contents) const
     {
-        ASSERT_TRUE(DiagnosticsSpool::writeRecord(folder.file(name), contents));
+        ASSERT_TRUE(FileDiagnosticsSpool::writeRecord(folder.file(name), contents));
     }
 
     devserver::DevServer server;

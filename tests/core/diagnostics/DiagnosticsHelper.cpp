@@ -2,8 +2,7 @@
 //   diagnostics_test_helper crash <spool folder> <SIGSEGV|SIGBUS|SIGILL|SIGFPE|SIGABRT|overflow>
 //   diagnostics_test_helper hang <spool folder>
 
-#include "core/diagnostics/CrashHandler.h"
-#include "core/diagnostics/DiagnosticsSpool.h"
+#include "platform/linux/FileDiagnosticsSpool.h"
 #include "core/diagnostics/HangWatchdog.h"
 
 #include <QCoreApplication>
@@ -73,12 +72,12 @@ int main(int argc, char **argv)
 
     const QByteArray mode = argv[1];
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    DiagnosticsSpool spool(folder);
+    FileDiagnosticsSpool spool(folder);
     if (!spool.open())
         return 3;
 
     if (mode == "crash" && argc == 4) {
-        if (!CrashHandler::install(spool.crashRecordDescriptor(), helperVersion))
+        if (!spool.armCrashHandler(helperVersion))
             return 4;
         crash(argv[3]);
         return 5; // did not crash
@@ -89,7 +88,7 @@ int main(int argc, char **argv)
         constants.heartbeatInterval = std::chrono::milliseconds(10);
         constants.watchdogInterval = std::chrono::milliseconds(10);
         constants.hangRecordUpdateInterval = std::chrono::milliseconds(20);
-        HangWatchdog watchdog(folder, spool.session(), helperVersion, constants);
+        HangWatchdog watchdog(spool, helperVersion, constants);
         watchdog.start();
         // Turn the event loop a little, then never again.
         QTimer::singleShot(30, [] {

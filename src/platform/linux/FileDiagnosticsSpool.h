@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiagnosticsSpool.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,7 +10,7 @@
 
 namespace quorvel {
 
-// The folder where crash and hang records wait for the next launch to upload them.
+// The diagnostics spool as a folder (0700, its records 0600).
 //
 // Every running process claims a session in the folder: a crash record file named after the session,
 // created empty and locked (flock) for the life of the process. The crash handler writes into that file;
@@ -18,39 +20,35 @@ namespace quorvel {
 //
 // Names: "<session>.crash" and "<session>.<sequence>.hang", where the session is
 // "<process id>-<start time in ms since 1970>-<number of sessions the process started before>".
-class DiagnosticsSpool {
+// Records are named by absolute paths, so a file name starting with ":" is never taken for one of Qt's
+// resource paths.
+class FileDiagnosticsSpool final : public DiagnosticsSpool {
 public:
-    explicit DiagnosticsSpool(QString folder);
-    ~DiagnosticsSpool();
+    explicit FileDiagnosticsSpool(const QString &folder);
+    ~FileDiagnosticsSpool() override;
 
-    DiagnosticsSpool(const DiagnosticsSpool &) = delete;
-    DiagnosticsSpool &operator=(const DiagnosticsSpool &) = delete;
+    FileDiagnosticsSpool(const FileDiagnosticsSpool &) = delete;
+    FileDiagnosticsSpool &operator=(const FileDiagnosticsSpool &) = delete;
 
-    // "<generic data folder>/Quorvel/diagnostics" ("Quorvel Dev" for a development build).
-    static QString defaultFolder();
-
+    // Absolute.
     QString folder() const { return m_folder; }
 
-    // Claims a session: makes the folder and the locked, empty crash record file. False when either
-    // fails; the process then records nothing but still delivers what it finds.
-    bool open();
+    // Makes the folder and the locked, empty crash record file.
+    bool open() override;
+    bool armCrashHandler(const QByteArray &appVersion) override;
     bool isOpen() const { return m_descriptor >= 0; }
     QString session() const { return m_session; }
     // The crash record file, open for writing; -1 before open.
     int crashRecordDescriptor() const { return m_descriptor; }
 
+    // Oldest session first and within a session its hangs in order, then its crash. The empty crash
+    // files of ended sessions are removed on the way.
+    QStringList pendingRecords() const override;
+    std::optional<QByteArray> take(const QString &record, qint64 maxBytes) override;
+    QString writeHangRecord(int sequence, const QByteArray &contents) override;
+
     static QString hangRecordPath(const QString &folder, const QString &session, int sequence);
-
-    // The records that ended sessions left, oldest session first and within a session its hangs in
-    // order, then its crash. The empty crash files of ended sessions are removed on the way.
-    QStringList pendingRecords() const;
-
-    // Reads a record and removes it before anyone looks inside, so that a record that upsets the reader
-    // can never come back at the next launch. None when it cannot be read, is empty or is larger than
-    // maxBytes (it is removed all the same).
-    static std::optional<QByteArray> take(const QString &path, qint64 maxBytes);
-
-    // Writes a record in one piece (a temporary file renamed over the old one).
+    // Writes a record in one piece (a temporary file renamed over the old one), readable by its owner only.
     static bool writeRecord(const QString &path, const QByteArray &contents);
 
 private:
@@ -60,6 +58,7 @@ private:
     QString m_session;
     QString m_crashRecordPath;
     int m_descriptor = -1;
+    bool m_armedCrashHandler = false;
 };
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
-#include "core/account/KeychainTokenStorage.h"
+#include "platform/linux/KeychainTokenStorage.h"
 
 #include "BuildConfig.h"
-#include "core/account/KeychainError.h"
+#include "platform/KeychainError.h"
 
 #include <QStringDecoder>
 
@@ -21,13 +21,11 @@ struct DeleteLater {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-template<typename Job>
-using JobPointer = std::unique_ptr<Job, DeleteLater>;
+template <typename Job> using JobPointer = std::unique_ptr<Job, DeleteLater>;
 
 // A job that reports to us only: it never deletes itself under the awaiting coroutine, and never
 // falls back to a plain-text file.
-template<typename Job>
-JobPointer<Job> makeJob(const QString &service)
+template <typename Job> JobPointer<Job> makeJob(const QString &service)
 {
     JobPointer<Job> job(new Job(service));
     job->setAutoDelete(false);
@@ -40,12 +38,23 @@ KeychainError errorOf(const QKeychain::Job &job)
 {
     qint32 status = KeychainError::otherError;
     switch (job.error()) {
-    case QKeychain::CouldNotDeleteEntry: status = KeychainError::couldNotDelete; break;
-    case QKeychain::AccessDeniedByUser: status = KeychainError::accessDeniedByUser; break;
-    case QKeychain::AccessDenied: status = KeychainError::accessDenied; break;
-    case QKeychain::NoBackendAvailable: status = KeychainError::noBackendAvailable; break;
-    case QKeychain::NotImplemented: status = KeychainError::notImplemented; break;
-    default: break;
+    case QKeychain::CouldNotDeleteEntry:
+        status = KeychainError::couldNotDelete;
+        break;
+    case QKeychain::AccessDeniedByUser:
+        status = KeychainError::accessDeniedByUser;
+        break;
+    case QKeychain::AccessDenied:
+        status = KeychainError::accessDenied;
+        break;
+    case QKeychain::NoBackendAvailable:
+        status = KeychainError::noBackendAvailable;
+        break;
+    case QKeychain::NotImplemented:
+        status = KeychainError::notImplemented;
+        break;
+    default:
+        break;
     }
     return KeychainError(status, job.errorString());
 }
@@ -98,7 +107,7 @@ QCoro::Task<void> KeychainTokenStorage::write(QString token)
     if (token.isEmpty()) {
         const JobPointer<QKeychain::DeletePasswordJob> job = makeJob<QKeychain::DeletePasswordJob>(m_service);
         QCoro::Task<void> finishing = finish(job.get());
-    co_await finishing;
+        co_await finishing;
         if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
             throw errorOf(*job);
         co_return;

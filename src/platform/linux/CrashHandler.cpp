@@ -1,10 +1,10 @@
-#include "core/diagnostics/CrashHandler.h"
+#include "platform/linux/CrashHandler.h"
 
 #include "base/Timestamp.h"
 
 #include <QCoreApplication>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <atomic>
@@ -27,12 +27,18 @@ constexpr int maxFrames = 64;
 const char *signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "unknown";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return "unknown";
     }
 }
 
@@ -56,7 +62,8 @@ public:
         char digits[24];
         int n = 0;
         const bool negative = value < 0;
-        unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        unsigned long long v =
+            negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         do {
             digits[n++] = char('0' + v % 10);
             v /= 10;
@@ -125,7 +132,7 @@ void writeCrashRecord(int signal, const siginfo_t *info)
     record.reset();
     record.bytes(state.prefix, state.prefixLength);
 
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     record.text(",\"date\":");
     record.integer(static_cast<long long>(now.tv_sec) - static_cast<long long>(referenceDateUnixSeconds));
@@ -210,7 +217,7 @@ bool CrashHandler::install(int recordDescriptor, const QByteArray &appVersion)
 
     const size_t stackSize = std::max<size_t>(SIGSTKSZ, 64 * 1024);
     state.alternateStack = ::operator new(stackSize);
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = state.alternateStack;
     stack.ss_size = stackSize;
     if (::sigaltstack(&stack, &state.previousStack) != 0) {

@@ -1,4 +1,4 @@
-#include "core/settings/LaunchAtLogin.h"
+#include "platform/linux/XdgAutostartEntry.h"
 #include "support/TemporaryFolder.h"
 
 #include <QDir>
@@ -10,11 +10,11 @@ using namespace quorvel;
 
 namespace {
 
-class LaunchAtLoginTest : public ::testing::Test {
+class XdgAutostartEntryTest : public ::testing::Test {
 protected:
-    LaunchAtLogin entry(const QString &executable = QStringLiteral("/usr/bin/quorvel")) const
+    XdgAutostartEntry entry(const QString &executable = QStringLiteral("/usr/bin/quorvel")) const
     {
-        return LaunchAtLogin(folder.file(QStringLiteral("config")), QStringLiteral("app.quorvel.mac"), executable);
+        return XdgAutostartEntry(folder.file(QStringLiteral("config")), QStringLiteral("app.quorvel.mac"), executable);
     }
 
     void writeEntry(const QByteArray &text) const
@@ -39,7 +39,7 @@ QString execLine(const QString &entryText)
 
 } // namespace
 
-TEST_F(LaunchAtLoginTest, SwitchesOnAndOffAndReadsTheStateBack)
+TEST_F(XdgAutostartEntryTest, SwitchesOnAndOffAndReadsTheStateBack)
 {
     EXPECT_EQ(entry().entryPath(), folder.file(QStringLiteral("config/autostart/app.quorvel.mac.desktop")));
     EXPECT_FALSE(entry().isEnabled());
@@ -60,7 +60,7 @@ TEST_F(LaunchAtLoginTest, SwitchesOnAndOffAndReadsTheStateBack)
     EXPECT_EQ(entry().setEnabled(false), std::nullopt) << "switching off what is off is fine";
 }
 
-TEST_F(LaunchAtLoginTest, QuotesTheExecutablePathForTheExecLine)
+TEST_F(XdgAutostartEntryTest, QuotesTheExecutablePathForTheExecLine)
 {
     struct Case {
         QString path;
@@ -78,7 +78,7 @@ TEST_F(LaunchAtLoginTest, QuotesTheExecutablePathForTheExecLine)
         EXPECT_EQ(execLine(entry(c.path).entryText()), c.exec) << c.path.toStdString();
 }
 
-TEST_F(LaunchAtLoginTest, AnEntrySwitchedOffInsideTheFileCountsAsOff)
+TEST_F(XdgAutostartEntryTest, AnEntrySwitchedOffInsideTheFileCountsAsOff)
 {
     struct Case {
         QByteArray text;
@@ -100,7 +100,30 @@ TEST_F(LaunchAtLoginTest, AnEntrySwitchedOffInsideTheFileCountsAsOff)
     }
 }
 
-TEST_F(LaunchAtLoginTest, AFailureReachesTheCallerWithAMessage)
+TEST_F(XdgAutostartEntryTest, OnlyADesktopEntryCountsAsOn)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"comments and blank lines before the group", "\n# written by hand\n\n[Desktop Entry]\nExec=quorvel\n", true},
+        {"empty file", "", false},
+        {"no group at all", "Type=Application\nExec=quorvel\n", false},
+        {"another group first", "[Desktop Action quit]\n[Desktop Entry]\nExec=quorvel\n", false},
+        {"a key before the group", "Exec=quorvel\n[Desktop Entry]\nExec=quorvel\n", false},
+        {"byte-order mark", "\xEF\xBB\xBF[Desktop Entry]\nExec=quorvel\n", false},
+        {"byte-order mark hiding Hidden=true", "\xEF\xBB\xBF[Desktop Entry]\nExec=quorvel\nHidden=true\n", false},
+        {"binary bytes", QByteArray("\x00\x01\x02\xff", 4), false},
+    };
+    for (const Case &c : cases) {
+        writeEntry(c.text);
+        EXPECT_EQ(entry().isEnabled(), c.enabled) << c.name;
+    }
+}
+
+TEST_F(XdgAutostartEntryTest, AFailureReachesTheCallerWithAMessage)
 {
     // A file where the autostart folder should be: the entry cannot be written.
     QDir().mkpath(folder.file(QStringLiteral("config")));
@@ -110,7 +133,7 @@ TEST_F(LaunchAtLoginTest, AFailureReachesTheCallerWithAMessage)
 
     const std::optional<LaunchAtLoginError> on = entry().setEnabled(true);
     ASSERT_TRUE(on);
-    EXPECT_TRUE(on->message.startsWith(u"Не удалось включить запуск при входе: ")) << on->message.toStdString();
+    EXPECT_TRUE(on->message().startsWith(u"Не удалось включить запуск при входе: ")) << on->message().toStdString();
     EXPECT_FALSE(entry().isEnabled());
 
     // A folder in place of the entry cannot be removed as a file.
@@ -118,5 +141,5 @@ TEST_F(LaunchAtLoginTest, AFailureReachesTheCallerWithAMessage)
     ASSERT_TRUE(QDir().mkpath(entry().entryPath() + QStringLiteral("/inside")));
     const std::optional<LaunchAtLoginError> off = entry().setEnabled(false);
     ASSERT_TRUE(off);
-    EXPECT_TRUE(off->message.startsWith(u"Не удалось выключить запуск при входе: ")) << off->message.toStdString();
+    EXPECT_TRUE(off->message().startsWith(u"Не удалось выключить запуск при входе: ")) << off->message().toStdString();
 }

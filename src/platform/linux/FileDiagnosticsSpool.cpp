@@ -1,6 +1,6 @@
-#include "core/diagnostics/DiagnosticsSpool.h"
+#include "platform/linux/FileDiagnosticsSpool.h"
 
-#include "BuildConfig.h"
+#include "platform/linux/CrashHandler.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,14 +9,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
-#include <tuple>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace quorvel {
@@ -41,12 +40,36 @@ struct SessionFiles {
     QMap<int, QString> hangs;
 };
 
+constexpr mode_t privateFolderMode = 0700;
+
+// Makes the folder and every missing parent 0700 (as the XDG base directory rules ask), and sets the
+// folder itself to 0700 also when an older version left it open to others. False when it cannot be made.
+bool makePrivateFolder(const QString &folder)
+{
+    const QString parent = QFileInfo(folder).path();
+    if (!QFileInfo::exists(parent) && parent != folder && !makePrivateFolder(parent))
+        return false;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), privateFolderMode) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    // A folder that cannot be closed to others (not ours) still takes records: they are 0600 themselves.
+    if ((info.st_mode & 0777) != privateFolderMode)
+        ::chmod(path.constData(), privateFolderMode);
+    return true;
+}
+
 } // namespace
 
-DiagnosticsSpool::DiagnosticsSpool(QString folder) : m_folder(std::move(folder)) {}
+FileDiagnosticsSpool::FileDiagnosticsSpool(const QString &folder) : m_folder(QFileInfo(folder).absoluteFilePath()) {}
 
-DiagnosticsSpool::~DiagnosticsSpool()
+FileDiagnosticsSpool::~FileDiagnosticsSpool()
 {
+    // The handler writes into the file that closes below.
+    if (m_armedCrashHandler)
+        CrashHandler::uninstall();
     if (m_descriptor < 0)
         return;
     // A process that ends normally leaves no empty record behind.
@@ -56,20 +79,12 @@ DiagnosticsSpool::~DiagnosticsSpool()
     ::close(m_descriptor);
 }
 
-QString DiagnosticsSpool::defaultFolder()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString app = build::isDevelopmentBuild ? QStringLiteral("Quorvel Dev") : QStringLiteral("Quorvel");
-    return data + u'/' + app + QStringLiteral("/diagnostics");
-}
-
-bool DiagnosticsSpool::open()
+bool FileDiagnosticsSpool::open()
 {
     if (m_descriptor >= 0)
         return true;
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivateFolder(m_folder))
         return false;
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString session = QStringLiteral("%1-%2-%3")
                                 .arg(QCoreApplication::applicationPid())
@@ -83,8 +98,8 @@ bool DiagnosticsSpool::open()
     const int descriptor = ::open(claim.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
-    const bool claimed = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
-                         && ::link(claim.constData(), QFile::encodeName(finalPath).constData()) == 0;
+    const bool claimed = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                         ::link(claim.constData(), QFile::encodeName(finalPath).constData()) == 0;
     ::unlink(claim.constData());
     if (!claimed) {
         ::close(descriptor);
@@ -96,12 +111,26 @@ bool DiagnosticsSpool::open()
     return true;
 }
 
-QString DiagnosticsSpool::hangRecordPath(const QString &folder, const QString &session, int sequence)
+bool FileDiagnosticsSpool::armCrashHandler(const QByteArray &appVersion)
+{
+    if (m_descriptor < 0 || m_armedCrashHandler)
+        return false;
+    m_armedCrashHandler = CrashHandler::install(m_descriptor, appVersion);
+    return m_armedCrashHandler;
+}
+
+QString FileDiagnosticsSpool::writeHangRecord(int sequence, const QByteArray &contents)
+{
+    const QString path = hangRecordPath(m_folder, m_session, sequence);
+    return writeRecord(path, contents) ? path : QString();
+}
+
+QString FileDiagnosticsSpool::hangRecordPath(const QString &folder, const QString &session, int sequence)
 {
     return folder + u'/' + session + u'.' + QString::number(sequence) + hangSuffix;
 }
 
-bool DiagnosticsSpool::isSessionAlive(const QString &crashRecordPath)
+bool FileDiagnosticsSpool::isSessionAlive(const QString &crashRecordPath)
 {
     const int descriptor = ::open(QFile::encodeName(crashRecordPath).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -111,7 +140,7 @@ bool DiagnosticsSpool::isSessionAlive(const QString &crashRecordPath)
     return locked;
 }
 
-QStringList DiagnosticsSpool::pendingRecords() const
+QStringList FileDiagnosticsSpool::pendingRecords() const
 {
     QMap<QString, SessionFiles> sessions;
     const QDir dir(m_folder);
@@ -121,12 +150,12 @@ QStringList DiagnosticsSpool::pendingRecords() const
         if (session.isEmpty() || session == m_session)
             continue;
         if (name.endsWith(crashSuffix) && name == session + crashSuffix) {
-            sessions[session].crash = dir.filePath(name);
+            sessions[session].crash = m_folder + u'/' + name;
         } else if (name.endsWith(hangSuffix)) {
             bool ok = false;
             const int sequence = name.section(u'.', 1, 1).toInt(&ok);
             if (ok && name == session + u'.' + QString::number(sequence) + hangSuffix)
-                sessions[session].hangs.insert(sequence, dir.filePath(name));
+                sessions[session].hangs.insert(sequence, m_folder + u'/' + name);
         }
     }
 
@@ -150,7 +179,7 @@ QStringList DiagnosticsSpool::pendingRecords() const
     return records;
 }
 
-std::optional<QByteArray> DiagnosticsSpool::take(const QString &path, qint64 maxBytes)
+std::optional<QByteArray> FileDiagnosticsSpool::take(const QString &path, qint64 maxBytes)
 {
     QFile file(path);
     std::optional<QByteArray> contents;
@@ -164,7 +193,7 @@ std::optional<QByteArray> DiagnosticsSpool::take(const QString &path, qint64 max
     return contents;
 }
 
-bool DiagnosticsSpool::writeRecord(const QString &path, const QByteArray &contents)
+bool FileDiagnosticsSpool::writeRecord(const QString &path, const QByteArray &contents)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -2,8 +2,8 @@
 // unlocked GNOME keyring in a throw-away home folder.
 
 #include "support/Capture.h"
-#include "core/account/KeychainError.h"
-#include "core/account/KeychainTokenStorage.h"
+#include "platform/KeychainError.h"
+#include "platform/linux/KeychainTokenStorage.h"
 #include "support/EventLoop.h"
 
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // Without a secret service the storage fails with an error the user can read, and never falls back to
 // a file. The session bus is pointed at nothing before anything can connect to it.
 
+#include "platform/KeychainError.h"
+#include "platform/linux/KeychainTokenStorage.h"
 #include "support/Capture.h"
-#include "core/account/KeychainError.h"
-#include "core/account/KeychainTokenStorage.h"
 #include "support/EventLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -32,8 +32,7 @@ struct NoSecretService {
 };
 NoSecretService noSecretService;
 
-template<typename T>
-std::optional<KeychainError> failureOf(QCoro::Task<T> task)
+template <typename T> std::optional<KeychainError> failureOf(QCoro::Task<T> task)
 {
     const auto captured = capture(std::move(task));
     EXPECT_TRUE(runUntil([&] { return captured->done; }));
@@ -56,6 +55,9 @@ TEST(KeychainWithoutSecretService, EveryOperationFailsWithAReadableErrorAndWrite
     const std::optional<KeychainError> write = failureOf(storage.write(QStringLiteral("canary-token")));
     ASSERT_TRUE(write);
     EXPECT_FALSE(write->errorDescription().isEmpty());
+    EXPECT_FALSE(write->errorDescription().startsWith(u"код ")) << "a kind of failure we name ourselves";
+    EXPECT_FALSE(write->storeMessage().isEmpty() || write->errorDescription().startsWith(write->storeMessage()))
+        << "our Russian message comes first: " << write->what();
 
     const std::optional<KeychainError> read = failureOf(storage.read());
     ASSERT_TRUE(read) << "a read that cannot reach the store is a failure, not an empty store";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account/TokenStorage.h"
+#include "platform/TokenStorage.h"
 
 #include <QString>
 
