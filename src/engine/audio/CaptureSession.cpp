@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 
 namespace quorvel {
@@ -93,6 +94,10 @@ void CaptureSession::start(const std::optional<QString> &uid)
         return finish(MicrophoneError(MicrophoneError::Kind::unavailable));
     m_devices = new QMediaDevices(this);
     connect(m_devices, &QMediaDevices::audioInputsChanged, this, &CaptureSession::checkDevicePresent);
+    m_stall = new QTimer(this);
+    m_stall->setSingleShot(true);
+    connect(m_stall, &QTimer::timeout, this, [this] { finish(MicrophoneError(MicrophoneError::Kind::failed)); });
+    m_stall->start(m_timings.stallLimit);
 }
 
 bool CaptureSession::startSource(const QAudioDevice &device)
@@ -124,8 +129,11 @@ void CaptureSession::readAvailable()
         return;
     // One read takes every buffer the server has handed over since the last one.
     const qint64 length = m_input->read(m_buffer.data(), m_buffer.size());
-    if (length > 0)
-        m_sender.push(QByteArray(m_buffer.constData(), length));
+    if (length <= 0)
+        return;
+    m_sender.push(QByteArray(m_buffer.constData(), length));
+    if (m_stall)
+        m_stall->start(m_timings.stallLimit);
 }
 
 void CaptureSession::onStateChanged(QAudio::State state)
@@ -170,6 +178,8 @@ void CaptureSession::teardown()
 {
     // First, so that no event of the watch comes in while the source goes.
     m_watch.reset();
+    delete m_stall;
+    m_stall = nullptr;
     delete m_devices;
     m_devices = nullptr;
     if (m_source) {

@@ -20,6 +20,7 @@
 class QAudioDevice;
 class QAudioSource;
 class QMediaDevices;
+class QTimer;
 
 namespace quorvel {
 
@@ -27,6 +28,10 @@ namespace quorvel {
 struct CaptureTimings {
     // How much audio the sound server gathers before handing it over: the length of a chunk.
     std::chrono::milliseconds period{20};
+    // A capturing source gives audio all the time, silence included; one that has given nothing for
+    // this long has stopped working (its stream was killed, the device hung), which Qt 6.4 does not
+    // report.
+    std::chrono::milliseconds stallLimit{3000};
 };
 
 // One opened microphone, living on its own capture thread and owning the audio source there. Every
@@ -79,6 +84,7 @@ private:
     QPointer<QIODevice> m_input;
     QMediaDevices *m_devices = nullptr;
     std::unique_ptr<PulseSourceWatch> m_watch;
+    QTimer *m_stall = nullptr;
     QByteArray m_buffer;
     bool m_ended = false;
 };

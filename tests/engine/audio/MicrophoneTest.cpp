@@ -1,5 +1,6 @@
 #include "engine/audio/AudioCapture.h"
 #include "engine/audio/InputDevices.h"
+#include "engine/audio/PulseSourceWatch.h"
 
 #include "engine/audio/SoundServer.h"
 #include "support/EventLoop.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -162,17 +164,33 @@ TEST_F(MicrophoneCapture, StopMidSpeechDeliversWhatWasCapturedThenEndsNormally)
 
 TEST_F(MicrophoneCapture, RemovingTheSourceWhileCapturingEndsWithDisconnected)
 {
+    const int other = addSource("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
     const int module = addSource("alsa_input.usb-Acme_Headset-00.mono-fallback");
     auto out = open(QStringLiteral("alsa_input.usb-Acme_Headset-00.mono-fallback"));
-    soundServer().feed("alsa_input.usb-Acme_Headset-00.mono-fallback", pattern(8000));
+    soundServer().feed("alsa_input.usb-Acme_Headset-00.mono-fallback", pattern(16000), 32000);
     ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
-    soundServer().finishFeeding();
+
+    // Unplugging another microphone changes nothing.
+    soundServer().removeModule(other);
+    std::erase(m_modules, other);
+    const std::size_t before = out->chunks.size();
+    ASSERT_TRUE(runUntil([&] { return out->chunks.size() > before + 2 || out->ended; }));
+    EXPECT_FALSE(out->ended);
 
     soundServer().removeModule(module);
     m_modules.clear();
     ASSERT_TRUE(runUntil([&] { return out->ended; }));
     EXPECT_EQ(out->errorText(), QStringLiteral("Микрофон отключился."));
     m_microphone.stop(); // after an error: nothing further happens
+}
+
+TEST_F(MicrophoneCapture, StopRightAfterOpeningEndsNormally)
+{
+    addSource("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    auto out = open(std::nullopt);
+    m_microphone.stop();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
+    EXPECT_FALSE(out->error) << out->errorText().toStdString();
 }
 
 TEST_F(MicrophoneCapture, NoMicrophoneEndsAtOnceWithUnavailable)
@@ -261,19 +279,55 @@ TEST_F(MicrophoneCapture, A48KilohertzStereoMicrophoneStillGives16KilohertzMono)
     EXPECT_NEAR(crossings, 2000, 100);
 }
 
-// Last: it takes the sound server down for the rest of this process.
-TEST_F(MicrophoneCapture, TheSoundServerGoingAwayEndsWithFailed)
+TEST_F(MicrophoneCapture, AMicrophoneThatStopsGivingAudioEndsWithFailed)
 {
     addSource("alsa_input.pci-0000_00_1f.3.analog-stereo");
-    auto out = open(QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"));
-    soundServer().feed("alsa_input.pci-0000_00_1f.3.analog-stereo", pattern(8000));
+    CaptureTimings timings;
+    timings.stallLimit = std::chrono::milliseconds(300);
+    m_microphone = openMicrophone(QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"), timings);
+    auto out = std::make_shared<Received>();
+    collect(std::move(m_microphone.audio), out);
+    soundServer().feed("alsa_input.pci-0000_00_1f.3.analog-stereo", pattern(4000));
     ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
-    soundServer().finishFeeding();
 
-    soundServer().kill();
-    m_modules.clear();
+    // The pipe source then falls silent altogether, as a hung device or a stream the server dropped.
     ASSERT_TRUE(runUntil([&] { return out->ended; }));
     EXPECT_EQ(out->errorText(), QStringLiteral("Микрофон перестал отвечать."));
+}
+
+TEST_F(MicrophoneCapture, TheWatchTellsItsSourceRemovedAndTheServerLost)
+{
+    // Without Qt: the watch alone, against the server.
+    const int other = soundServer().addPipeSource("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
+    const int watched = soundServer().addPipeSource("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    m_modules = {other, watched};
+    std::atomic<int> removed{0};
+    std::atomic<int> lost{0};
+    const auto count = [&](PulseSourceWatch::Event event) {
+        ++(event == PulseSourceWatch::Event::sourceRemoved ? removed : lost);
+    };
+    auto watch = PulseSourceWatch::start("alsa_input.pci-0000_00_1f.3.analog-stereo", count);
+    ASSERT_TRUE(watch);
+    auto second = PulseSourceWatch::start("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback", count);
+    ASSERT_TRUE(second);
+    second.reset();
+
+    soundServer().removeModule(other);
+    soundServer().removeModule(watched);
+    m_modules.clear();
+    ASSERT_TRUE(runUntil([&] { return removed > 0; }));
+    EXPECT_EQ(removed, 1) << "only the watched source counts, and only once";
+
+    auto onGone = PulseSourceWatch::start("alsa_input.pci-0000_00_1f.3.analog-stereo", count);
+    ASSERT_TRUE(onGone) << "a source already gone is reported, not refused";
+    ASSERT_TRUE(runUntil([&] { return removed > 1; }));
+
+    soundServer().addPipeSource("mic");
+    auto third = PulseSourceWatch::start("mic", count);
+    ASSERT_TRUE(third);
+    soundServer().kill();
+    ASSERT_TRUE(runUntil([&] { return lost > 0; }));
+    EXPECT_EQ(lost, 1);
 }
 
 } // namespace
