@@ -97,7 +97,6 @@ void CaptureSession::start(const std::optional<QString> &uid)
     m_stall = new QTimer(this);
     m_stall->setSingleShot(true);
     connect(m_stall, &QTimer::timeout, this, [this] { finish(MicrophoneError(MicrophoneError::Kind::failed)); });
-    m_stall->start(m_timings.stallLimit);
 }
 
 bool CaptureSession::startSource(const QAudioDevice &device)

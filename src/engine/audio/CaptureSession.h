@@ -29,8 +29,9 @@ struct CaptureTimings {
     // How much audio the sound server gathers before handing it over: the length of a chunk.
     std::chrono::milliseconds period{20};
     // A capturing source gives audio all the time, silence included; one that has given nothing for
-    // this long has stopped working (its stream was killed, the device hung), which Qt 6.4 does not
-    // report.
+    // this long since its last chunk has stopped working (its stream was dropped, the device hung),
+    // which Qt 6.4 does not report. Counted from the first chunk, so a slow start (a Bluetooth
+    // headset switching profiles) is not taken for a failure.
     std::chrono::milliseconds stallLimit{3000};
 };
 
