@@ -14,6 +14,8 @@ struct CommandLineOutcome;
 struct CommandLine {
     quint16 port = 0;
     DevServerOptions server;
+    // "pocketsphinx" (offline English speech recognition) or "scripted" (fixed words paced by audio).
+    QString recognizer = QStringLiteral("pocketsphinx");
 
     // The options from the arguments (program name first).
     static CommandLineOutcome parse(const QStringList &arguments);
