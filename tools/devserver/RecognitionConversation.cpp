@@ -99,6 +99,7 @@ void RecognitionConversation::onBinary(const QByteArray &message)
     m_handler->touched(m_record);
     if (m_behaviour.dropAfterAudioBytes && r->audio.size() >= *m_behaviour.dropAfterAudioBytes) {
         m_phase = Phase::ended;
+        m_closingFirst = true;
         m_socket->abort();
         return;
     }

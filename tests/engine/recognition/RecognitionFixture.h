@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 
 // Everything one stream gave, filled in as it comes.
 struct Collected {
+    // Stopping it makes the reader leave the stream, as a consumer that goes away.
+    std::stop_source stop;
     QList<Recognition> values;
     bool done = false;
     std::exception_ptr error;
@@ -48,6 +50,11 @@ struct Collected {
         }
     }
     bool endedNormally() const { return done && !error; }
+};
+
+// What a microphone failure stands for in these tests.
+struct MicrophoneBroke : std::exception {
+    const char *what() const noexcept override { return "microphone broke"; }
 };
 
 QCoro::Task<void> collectStream(std::shared_ptr<RecognitionStream> stream, std::shared_ptr<Collected> out);
