@@ -77,6 +77,10 @@ void RecognitionConversation::onText(const QString &message)
     }
     if (RecognitionRecord *r = record())
         r->endOfAudio = true;
+    if (m_busyAfter) {
+        fail(QStringLiteral("busy"));
+        return;
+    }
     m_phase = Phase::ended;
     sendTokens(m_recognizer->finish(), true);
     endAndLinger();

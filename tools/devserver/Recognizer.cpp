@@ -6,7 +6,7 @@ namespace quorvel::devserver {
 
 QString ScriptedRecognizer::word(qint64 index)
 {
-    static const std::array<const char *, 10> words = {"one", "two", "three", "four", "five",
+    static const std::array<const char *, 10> words = {"one", "two",   "three", "four", "five",
                                                        "six", "seven", "eight", "nine", "ten"};
     const QString text = QString::fromLatin1(words[std::size_t(index % qint64(words.size()))]);
     return index == 0 ? text : u' ' + text;

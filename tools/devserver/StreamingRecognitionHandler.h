@@ -34,11 +34,11 @@ struct RecognitionBehaviour {
 struct RecognitionRecord {
     QString email;
     QString appVersion;
-    bool opened = false;       // "{}" came first
-    QByteArray audio;          // every binary message, joined
-    QList<qsizetype> chunks;   // the size of each binary message
-    bool endOfAudio = false;   // the empty text message came
-    QList<QByteArray> sent;    // the messages sent to the client
+    bool opened = false;          // "{}" came first
+    QByteArray audio;             // every binary message, joined
+    QList<qsizetype> chunks;      // the size of each binary message
+    bool endOfAudio = false;      // the empty text message came
+    QList<QByteArray> sent;       // the messages sent to the client
     std::optional<int> closeCode; // the client's close, when it closed with a close frame
     bool disconnected = false;
 };

@@ -144,7 +144,8 @@ QCoro::Task<void> streamAudioAndResults(const AudioStream &audio, RecognitionSoc
 
 } // namespace
 
-RecognitionStream recognitionAttempt(RecognitionSocket::Request request, AudioStream audio, RecognitionTimeouts timeouts)
+RecognitionStream recognitionAttempt(RecognitionSocket::Request request, AudioStream audio,
+                                     RecognitionTimeouts timeouts)
 {
     auto [output, results] = Channel<Recognition>::create();
     // Started here and left to run: it ends by itself, at the latest when `results` goes away.

@@ -24,11 +24,12 @@ RecognitionSocket::RecognitionSocket(const Request &request, const RecognitionTi
                      [this](const QString &message) { deliver(message.toUtf8()); });
     QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, &m_context,
                      [this](const QByteArray &message) { deliver(message); });
-    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context, [this](QAbstractSocket::SocketError) {
-        if (!m_connected.isSettled())
-            m_refusedStatus = statusOfHandshakeError(m_socket->errorString());
-        lose();
-    });
+    QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &m_context,
+                     [this](QAbstractSocket::SocketError) {
+                         if (!m_connected.isSettled())
+                             m_refusedStatus = statusOfHandshakeError(m_socket->errorString());
+                         lose();
+                     });
     QObject::connect(m_socket, &QWebSocket::disconnected, &m_context, [this] { lose(); });
 
     // Qt's upgrade has no time limit of its own.

@@ -61,8 +61,9 @@ TEST_F(RecognitionAttemptTest, SendsExactlyTheTokenAndTheVersionBesideTheUpgrade
     EXPECT_EQ(upgrade.header("Authorization"), "Bearer " + m_token.toUtf8());
     EXPECT_EQ(upgrade.header("X-Quorvel-Version"), "1.4.2");
     EXPECT_TRUE(upgrade.body.isEmpty());
-    const QList<QByteArray> handshake = {"host", "upgrade", "connection", "sec-websocket-key",
-                                         "sec-websocket-version", "authorization", "x-quorvel-version"};
+    const QList<QByteArray> handshake = {
+        "host",          "upgrade",          "connection", "sec-websocket-key", "sec-websocket-version",
+        "authorization", "x-quorvel-version"};
     for (const auto &[name, value] : upgrade.headers)
         EXPECT_TRUE(handshake.contains(name.toLower())) << "unexpected header " << name.toStdString();
 }
@@ -140,25 +141,26 @@ TEST_P(AttemptEndingTest, EndsWithItsOutcomeAndItsCloseCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, AttemptEndingTest,
-    ::testing::Values(
-        Ending{"finished", {}, Then::finishAudio, std::nullopt, false, 1000},
-        Ending{"server_error_midway", behaviour([](RecognitionBehaviour &b) {
-                   b.errorAfterMessages = 1;
-                   b.errorCode = QStringLiteral("too_long");
-               }),
-               Then::keepStreaming, RecognitionError::server(QStringLiteral("too_long")), false, 1000},
-        Ending{"busy_right_after_opening", behaviour([](RecognitionBehaviour &b) { b.busySockets = 1; }),
-               Then::keepStreaming, RecognitionError::server(QStringLiteral("busy")), false, 1000},
-        Ending{"silent_server_while_streaming", behaviour([](RecognitionBehaviour &b) { b.silent = true; }),
-               Then::keepStreaming, RecognitionError::connectionLost(), false, 1001},
-        Ending{"silent_after_the_end_marker", behaviour([](RecognitionBehaviour &b) { b.silent = true; }),
-               Then::finishAudio, RecognitionError::connectionLost(), false, 1001, 300ms, 900ms},
-        Ending{"no_finished_flag", behaviour([](RecognitionBehaviour &b) { b.omitFinished = true; }),
-               Then::finishAudio, RecognitionError::finishTimedOut(), false, 1001, 900ms, 300ms},
-        Ending{"dropped_midway", behaviour([](RecognitionBehaviour &b) { b.dropAfterAudioBytes = 5 * 3200; }),
-               Then::keepStreaming, RecognitionError::connectionLost(), false, std::nullopt},
-        Ending{"microphone_failed", {}, Then::failAudio, std::nullopt, true, 1001},
-        Ending{"consumer_left", {}, Then::leaveAfterFirstResult, std::nullopt, false, 1001}),
+    ::testing::Values(Ending{"finished", {}, Then::finishAudio, std::nullopt, false, 1000},
+                      Ending{"server_error_midway", behaviour([](RecognitionBehaviour &b) {
+                                 b.errorAfterMessages = 1;
+                                 b.errorCode = QStringLiteral("too_long");
+                             }),
+                             Then::keepStreaming, RecognitionError::server(QStringLiteral("too_long")), false, 1000},
+                      Ending{"busy_right_after_opening", behaviour([](RecognitionBehaviour &b) { b.busySockets = 1; }),
+                             Then::keepStreaming, RecognitionError::server(QStringLiteral("busy")), false, 1000},
+                      Ending{"silent_server_while_streaming",
+                             behaviour([](RecognitionBehaviour &b) { b.silent = true; }), Then::keepStreaming,
+                             RecognitionError::connectionLost(), false, 1001},
+                      Ending{"silent_after_the_end_marker", behaviour([](RecognitionBehaviour &b) { b.silent = true; }),
+                             Then::finishAudio, RecognitionError::connectionLost(), false, 1001, 300ms, 900ms},
+                      Ending{"no_finished_flag", behaviour([](RecognitionBehaviour &b) { b.omitFinished = true; }),
+                             Then::finishAudio, RecognitionError::finishTimedOut(), false, 1001, 900ms, 300ms},
+                      Ending{"dropped_midway",
+                             behaviour([](RecognitionBehaviour &b) { b.dropAfterAudioBytes = 5 * 3200; }),
+                             Then::keepStreaming, RecognitionError::connectionLost(), false, std::nullopt},
+                      Ending{"microphone_failed", {}, Then::failAudio, std::nullopt, true, 1001},
+                      Ending{"consumer_left", {}, Then::leaveAfterFirstResult, std::nullopt, false, 1001}),
     [](const ::testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -219,43 +221,43 @@ TEST_P(ConnectFailureTest, IsClassifiedByTheServersWordOrTheUpgradeStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ConnectFailureTest,
-    ::testing::Values(
-        ConnectFailure{"refused_401", [](auto &server, auto &) { refuseWith(server, 401); },
-                       RecognitionError::unavailable(401)},
-        ConnectFailure{"refused_403", [](auto &server, auto &) { refuseWith(server, 403); },
-                       RecognitionError::unavailable(403)},
-        ConnectFailure{"refused_503", [](auto &server, auto &) { refuseWith(server, 503); },
-                       RecognitionError::unavailable(503)},
-        ConnectFailure{"not_http",
-                       [](auto &, auto &request) {
-                           static NotHttpServer notHttp;
-                           request.url = notHttp.url();
-                       },
-                       RecognitionError::cannotConnect()},
-        ConnectFailure{"nobody_listening",
-                       [](auto &, auto &request) {
-                           QTcpServer probe;
-                           probe.listen(QHostAddress::LocalHost);
-                           request.url.setPort(probe.serverPort());
-                       },
-                       RecognitionError::cannotConnect()},
-        ConnectFailure{"upgrade_never_answered",
-                       [](auto &server, auto &) {
-                           server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
-                       },
-                       RecognitionError::cannotConnect()},
-        // Sent and closed the moment the socket is up, before the opening message is answered: the
-        // receive issued before the opening message still reads it.
-        ConnectFailure{"error_code_at_once",
-                       [](auto &server, auto &) {
-                           server.setFailure(QStringLiteral("api/v1/transcribe"),
-                                             FailureRule::errorCode(QStringLiteral("busy")));
-                       },
-                       RecognitionError::server(QStringLiteral("busy"))},
-        ConnectFailure{"unknown_token", [](auto &, auto &request) { request.token = QStringLiteral("forged"); },
-                       RecognitionError::server(QStringLiteral("unauthorized"))},
-        ConnectFailure{"no_version", [](auto &, auto &request) { request.appVersion.clear(); },
-                       RecognitionError::server(QStringLiteral("update_required"))}),
+    ::testing::Values(ConnectFailure{"refused_401", [](auto &server, auto &) { refuseWith(server, 401); },
+                                     RecognitionError::unavailable(401)},
+                      ConnectFailure{"refused_403", [](auto &server, auto &) { refuseWith(server, 403); },
+                                     RecognitionError::unavailable(403)},
+                      ConnectFailure{"refused_503", [](auto &server, auto &) { refuseWith(server, 503); },
+                                     RecognitionError::unavailable(503)},
+                      ConnectFailure{"not_http",
+                                     [](auto &, auto &request) {
+                                         static NotHttpServer notHttp;
+                                         request.url = notHttp.url();
+                                     },
+                                     RecognitionError::cannotConnect()},
+                      ConnectFailure{"nobody_listening",
+                                     [](auto &, auto &request) {
+                                         QTcpServer probe;
+                                         probe.listen(QHostAddress::LocalHost);
+                                         request.url.setPort(probe.serverPort());
+                                     },
+                                     RecognitionError::cannotConnect()},
+                      ConnectFailure{"upgrade_never_answered",
+                                     [](auto &server, auto &) {
+                                         server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
+                                     },
+                                     RecognitionError::cannotConnect()},
+                      // Sent and closed the moment the socket is up, before the opening message is answered: the
+                      // receive issued before the opening message still reads it.
+                      ConnectFailure{"error_code_at_once",
+                                     [](auto &server, auto &) {
+                                         server.setFailure(QStringLiteral("api/v1/transcribe"),
+                                                           FailureRule::errorCode(QStringLiteral("busy")));
+                                     },
+                                     RecognitionError::server(QStringLiteral("busy"))},
+                      ConnectFailure{"unknown_token",
+                                     [](auto &, auto &request) { request.token = QStringLiteral("forged"); },
+                                     RecognitionError::server(QStringLiteral("unauthorized"))},
+                      ConnectFailure{"no_version", [](auto &, auto &request) { request.appVersion.clear(); },
+                                     RecognitionError::server(QStringLiteral("update_required"))}),
     [](const ::testing::TestParamInfo<ConnectFailure> &info) { return std::string(info.param.name); });
 
 TEST(HandshakeStatusTest, IsReadFromQtsDescriptionOfARefusedUpgradeOnly)

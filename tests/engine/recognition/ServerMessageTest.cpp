@@ -1,5 +1,5 @@
-#include "engine/recognition/RecognitionError.h"
 #include "engine/recognition/ServerMessage.h"
+#include "engine/recognition/RecognitionError.h"
 
 #include <QRandomGenerator>
 
