@@ -22,7 +22,19 @@ struct PocketSphinxRecognizer::Decoder {
     }
 };
 
-std::unique_ptr<PocketSphinxRecognizer> PocketSphinxRecognizer::create()
+namespace {
+
+// Loading the model takes about a second; decoders of ended sockets wait here for the next one.
+// The development server runs on one thread.
+std::vector<std::unique_ptr<PocketSphinxRecognizer::Decoder>> &idleDecoders()
+{
+    static std::vector<std::unique_ptr<PocketSphinxRecognizer::Decoder>> idle;
+    return idle;
+}
+
+} // namespace
+
+std::unique_ptr<PocketSphinxRecognizer::Decoder> PocketSphinxRecognizer::loadDecoder()
 {
     static const QByteArray model = QByteArrayLiteral(QUORVEL_POCKETSPHINX_MODEL_DIR) + "/en-us/";
     err_set_logfp(nullptr);
@@ -34,14 +46,32 @@ std::unique_ptr<PocketSphinxRecognizer> PocketSphinxRecognizer::create()
     auto decoder = std::make_unique<Decoder>();
     decoder->decoder = ps_init(config);
     cmd_ln_free_r(config);
-    if (!decoder->decoder || ps_start_utt(decoder->decoder) < 0)
+    if (!decoder->decoder)
+        return nullptr;
+    return decoder;
+}
+
+std::unique_ptr<PocketSphinxRecognizer> PocketSphinxRecognizer::create()
+{
+    std::unique_ptr<Decoder> decoder;
+    if (!idleDecoders().empty()) {
+        decoder = std::move(idleDecoders().back());
+        idleDecoders().pop_back();
+    } else {
+        decoder = loadDecoder();
+    }
+    if (!decoder || ps_start_utt(decoder->decoder) < 0)
         return nullptr;
     return std::unique_ptr<PocketSphinxRecognizer>(new PocketSphinxRecognizer(std::move(decoder)));
 }
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder)) {}
 
-PocketSphinxRecognizer::~PocketSphinxRecognizer() = default;
+PocketSphinxRecognizer::~PocketSphinxRecognizer()
+{
+    ps_end_utt(m_decoder->decoder);
+    idleDecoders().push_back(std::move(m_decoder));
+}
 
 QString PocketSphinxRecognizer::token(const QString &words) const
 {

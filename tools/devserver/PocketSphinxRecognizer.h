@@ -18,8 +18,10 @@ public:
     RecognizerUpdate feed(const QByteArray &audio) override;
     RecognizerUpdate finish() override;
 
-private:
     struct Decoder;
+
+private:
+    static std::unique_ptr<Decoder> loadDecoder();
     explicit PocketSphinxRecognizer(std::unique_ptr<Decoder> decoder);
     RecognizerUpdate endUtterance();
     QString token(const QString &words) const;
