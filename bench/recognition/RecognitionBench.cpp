@@ -62,8 +62,8 @@ void finishedToLastResult(benchmark::State &state)
                      [handler, &finish](qsizetype index) {
                          const auto &sent = handler->records().at(index).sent;
                          // Only the send counts: later changes (the close) leave the record as it is.
-                         if (finish && finish->lastSent == Clock::time_point() && !sent.isEmpty()
-                             && sent.last().contains("\"finished\":true"))
+                         if (finish && finish->lastSent == Clock::time_point() && !sent.isEmpty() &&
+                             sent.last().contains("\"finished\":true"))
                              finish->lastSent = Clock::now();
                      });
 

@@ -21,10 +21,10 @@ QByteArray spokenEnglish(const QString &text)
     if (!speak.waitForFinished(30000) || speak.exitCode() != 0)
         return {};
     QProcess convert;
-    convert.start(QStringLiteral("sox"), {wave, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                          QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                                          QStringLiteral("-e"), QStringLiteral("signed-integer"),
-                                          QStringLiteral("-L"), QStringLiteral("-t"), QStringLiteral("raw"), raw});
+    convert.start(QStringLiteral("sox"),
+                  {wave, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+                   QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                   QStringLiteral("-L"), QStringLiteral("-t"), QStringLiteral("raw"), raw});
     if (!convert.waitForFinished(30000) || convert.exitCode() != 0)
         return {};
     QFile file(raw);
@@ -35,8 +35,8 @@ class PocketSphinxRecognitionTest : public RecognitionFixture {};
 
 TEST_F(PocketSphinxRecognitionTest, RecognisesSpokenEnglishWordsAndFinishes)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
         GTEST_SKIP() << "espeak-ng and sox make the speech";
     ASSERT_NE(devserver::PocketSphinxRecognizer::create(), nullptr) << "the English model is not installed";
     m_handler = new devserver::StreamingRecognitionHandler(
