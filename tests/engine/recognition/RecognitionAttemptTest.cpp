@@ -274,3 +274,20 @@ TEST(HandshakeStatusTest, IsReadFromQtsDescriptionOfARefusedUpgradeOnly)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+TEST_F(RecognitionAttemptTest, AnUpgradeThatOutlivesItsLimitIsAbortedAsNoConnection)
+{
+    m_server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
+    m_timeouts.upgrade = 100ms;
+    m_timeouts.connect = 30s;
+    const auto results = start();
+    // Well before the opening message's own limit.
+    ASSERT_TRUE(finish(results, 10s));
+    EXPECT_EQ(results->recognitionError(), RecognitionError::cannotConnect());
+}
+
+} // namespace
+} // namespace quorvel::test
