@@ -36,10 +36,12 @@ protected:
         listen(std::make_shared<AudioStream>(relay->makeReplayStream()), heard);
         return heard;
     }
+    // Lets every coroutine of the test end, so none is left suspended at exit.
     void TearDown() override
     {
-        if (relay)
-            relay->close();
+        relay->close();
+        relay.reset();
+        drainEvents();
     }
     static QList<QByteArray> chunks(int from, int to)
     {
