@@ -8,7 +8,19 @@
 #include <QRegularExpression>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace quorvel {
+
+namespace {
+
+// Qt writes extra upgrade headers as they are: a line break in a value would add headers of its own.
+bool isSafeHeaderValue(const QByteArray &value)
+{
+    return std::none_of(value.begin(), value.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; });
+}
+
+} // namespace
 
 RecognitionSocket::RecognitionSocket(const Request &request, const RecognitionTimeouts &timeouts)
     : m_socket(new QWebSocket()), m_timeouts(timeouts)
@@ -41,9 +53,16 @@ RecognitionSocket::RecognitionSocket(const Request &request, const RecognitionTi
     });
     m_upgradeTimer.start(m_timeouts.upgrade);
 
+    const QByteArray authorization = "Bearer " + request.token.toUtf8();
+    const QByteArray version = request.appVersion.toUtf8();
+    if (!isSafeHeaderValue(authorization) || !isSafeHeaderValue(version)) {
+        // Nothing is sent: the attempt fails as if the server could not be reached.
+        lose();
+        return;
+    }
     QNetworkRequest upgrade(request.url);
-    upgrade.setRawHeader("Authorization", "Bearer " + request.token.toUtf8());
-    upgrade.setRawHeader("X-Quorvel-Version", request.appVersion.toUtf8());
+    upgrade.setRawHeader("Authorization", authorization);
+    upgrade.setRawHeader("X-Quorvel-Version", version);
     m_socket->open(upgrade);
 }
 

@@ -217,6 +217,8 @@ TEST_P(ConnectFailureTest, IsClassifiedByTheServersWordOrTheUpgradeStatus)
     ASSERT_TRUE(finish(results));
     EXPECT_TRUE(results->values.isEmpty());
     EXPECT_EQ(results->recognitionError(), GetParam().error);
+    for (const devserver::HttpRequest &upgrade : m_server.requestsTo(QStringLiteral("api/v1/transcribe")))
+        EXPECT_FALSE(upgrade.hasHeader("X-Injected"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectFailure{"unknown_token",
                                      [](auto &, auto &request) { request.token = QStringLiteral("forged"); },
                                      RecognitionError::server(QStringLiteral("unauthorized"))},
-                      ConnectFailure{"no_version", [](auto &, auto &request) { request.appVersion.clear(); },
+                      // A token is the server's word: one that would add a header to the upgrade is never sent.
+        ConnectFailure{"token_with_a_line_break",
+                       [](auto &, auto &request) { request.token += QStringLiteral("\r\nX-Injected: 1"); },
+                       RecognitionError::cannotConnect()},
+        ConnectFailure{"no_version", [](auto &, auto &request) { request.appVersion.clear(); },
                                      RecognitionError::server(QStringLiteral("update_required"))}),
     [](const ::testing::TestParamInfo<ConnectFailure> &info) { return std::string(info.param.name); });
 
