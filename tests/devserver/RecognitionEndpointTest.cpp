@@ -34,6 +34,21 @@ TEST(CommandLineTest, ChoosesTheRecognizer)
     EXPECT_EQ(CommandLine::parse({"d"}).options->recognizer, QStringLiteral("pocketsphinx"));
     EXPECT_EQ(CommandLine::parse({"d", "--recognizer", "scripted"}).options->recognizer, QStringLiteral("scripted"));
     EXPECT_FALSE(CommandLine::parse({"d", "--recognizer=whisper"}).options.has_value());
+
+    const CommandLineOutcome failing = CommandLine::parse(
+        {"d", "--recognition-fail", "silent", "--recognition-fail=drop-after=6400", "--recognition-fail",
+         "error-after=2:too_long", "--recognition-fail", "busy-first", "--recognition-fail", "no-finished"});
+    ASSERT_TRUE(failing.options.has_value()) << failing.message.toStdString();
+    const RecognitionBehaviour &behaviour = failing.options->recognition;
+    EXPECT_TRUE(behaviour.silent);
+    EXPECT_TRUE(behaviour.omitFinished);
+    EXPECT_EQ(behaviour.dropAfterAudioBytes, 6400);
+    EXPECT_EQ(behaviour.errorAfterMessages, 2);
+    EXPECT_EQ(behaviour.errorCode, QStringLiteral("too_long"));
+    EXPECT_EQ(behaviour.busySockets, 1);
+    for (const char *bad :
+         {"loud", "drop-after=x", "drop-after=-1", "error-after=2", "error-after=:x", "error-after=1:"})
+        EXPECT_FALSE(CommandLine::parse({"d", "--recognition-fail", bad}).options.has_value()) << bad;
 }
 
 // A client that breaks the order of the protocol.

@@ -32,6 +32,10 @@ QString CommandLine::helpText()
                "  --recognizer NAME        what recognises the audio on api/v1/transcribe: pocketsphinx (the\n"
                "                           default: offline English recognition) or scripted (the words\n"
                "                           \"one two three ...\", one per 0.5 s of audio)\n"
+               "  --recognition-fail SPEC  make recognition fail (repeatable): silent (never answer),\n"
+               "                           no-finished (omit \"finished\"), drop-after=BYTES (drop the\n"
+               "                           connection after that much audio), busy-first (the first socket\n"
+               "                           answers \"busy\"), error-after=MESSAGES:CODE\n"
                "  -h, --help               this text\n"
                "\n"
                "Logging in from a second device revokes the first device's token (device_revoked).\n"
@@ -57,7 +61,7 @@ CommandLineOutcome CommandLine::parse(const QStringList &arguments)
             name = argument.left(equals);
             value = argument.mid(equals + 1);
         } else if (name == u"--port" || name == u"--account" || name == u"--fail" || name == u"--support-url"
-                   || name == u"--recognizer") {
+                   || name == u"--recognizer" || name == u"--recognition-fail") {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
             value = arguments[++i];
@@ -90,6 +94,10 @@ CommandLineOutcome CommandLine::parse(const QStringList &arguments)
             if (value != u"pocketsphinx" && value != u"scripted")
                 return fail(QStringLiteral("--recognizer needs pocketsphinx or scripted"));
             options.recognizer = value;
+        } else if (name == u"--recognition-fail") {
+            if (!options.recognition.apply(value))
+                return fail(QStringLiteral("--recognition-fail needs silent, no-finished, drop-after=BYTES, "
+                                           "busy-first or error-after=MESSAGES:CODE"));
         } else {
             return fail(QStringLiteral("unknown argument: %1").arg(argument));
         }

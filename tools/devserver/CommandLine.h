@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevServer.h"
+#include "StreamingRecognitionHandler.h"
 
 #include <QStringList>
 
@@ -16,6 +17,7 @@ struct CommandLine {
     DevServerOptions server;
     // "pocketsphinx" (offline English speech recognition) or "scripted" (fixed words paced by audio).
     QString recognizer = QStringLiteral("pocketsphinx");
+    RecognitionBehaviour recognition;
 
     // The options from the arguments (program name first).
     static CommandLineOutcome parse(const QStringList &arguments);

@@ -28,6 +28,10 @@ struct RecognitionBehaviour {
     // came, before any token: the account's previous dictation is still being closed.
     int busySockets = 0;
     qint64 busyAfterAudioBytes = 0;
+
+    // Adds one command-line form to the behaviour: "silent", "no-finished", "drop-after=BYTES",
+    // "busy-first" or "error-after=MESSAGES:CODE". False for anything else.
+    bool apply(const QString &spec);
 };
 
 // What the endpoint saw on one socket, for tests.

@@ -33,7 +33,9 @@ int main(int argc, char *argv[])
         }
         recognizers = [] { return std::unique_ptr<Recognizer>(PocketSphinxRecognizer::create()); };
     }
-    server.setRecognitionHandler(new StreamingRecognitionHandler(recognizers));
+    auto *recognition = new StreamingRecognitionHandler(recognizers);
+    recognition->setBehaviour(parsed.options->recognition);
+    server.setRecognitionHandler(recognition);
     if (!server.listen(parsed.options->port)) {
         err << "quorvel-devserver: cannot listen on 127.0.0.1:" << parsed.options->port << ": "
             << server.errorString() << Qt::endl;
