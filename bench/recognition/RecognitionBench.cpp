@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 using namespace quorvel;
@@ -87,8 +88,46 @@ void finishedToLastResult(benchmark::State &state)
     state.counters["median_ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() / 2];
 }
 
+// The client's share of a dictation's CPU: a minute of audio in 0.1 s chunks through the relay, the
+// attempt and the socket, with the in-process server's receiving and answering counted too (so an
+// upper bound). Target: at most 1 % of one core per second of audio, capture included.
+void relayAndSendCpu(benchmark::State &state)
+{
+    devserver::DevServer server;
+    server.listen(0);
+    server.setRecognitionHandler(new devserver::StreamingRecognitionHandler(
+        [] { return std::unique_ptr<devserver::Recognizer>(new devserver::ScriptedRecognizer()); }));
+    const devserver::DevAccount account = devserver::DevServer::defaultAccount();
+    const QString token = std::get<devserver::AccountRegistry::Issued>(
+                              server.accounts().login(account.email, account.password, QStringLiteral("BENCH")))
+                              .token;
+    const QuorvelAPI api(nullptr, QuorvelAPI::Options{server.baseURL(), std::chrono::seconds(75)});
+    const RecognitionAttemptFactory attempts =
+        recognitionAttempts(RecognitionSocket::Request{api.transcribeURL(), token, QStringLiteral("1.0")});
+
+    constexpr int chunks = 600;
+    const QByteArray chunk(3200, '\x11');
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        auto finish = std::make_shared<Finish>();
+        auto [microphone, audio] = Channel<QByteArray>::create();
+        consume(std::make_shared<RecognitionStream>(driveRecognition(std::move(audio), attempts)), finish);
+        for (int i = 0; i < chunks; ++i)
+            microphone.push(chunk);
+        microphone.finish();
+        QDeadlineTimer limit(std::chrono::seconds(30));
+        while (!finish->done && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        cpuSeconds += double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    const double audioSeconds = double(state.iterations()) * chunks * 0.1;
+    state.counters["cpu_percent_per_audio_second"] = 100.0 * cpuSeconds / audioSeconds;
+}
+
 } // namespace
 
+BENCHMARK(relayAndSendCpu)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(finishedToLastResult)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 int main(int argc, char **argv)
