@@ -45,16 +45,17 @@ TEST_F(PocketSphinxRecognitionTest, RecognisesSpokenEnglishWordsAndFinishes)
 
     const QByteArray speech = spokenEnglish(QStringLiteral("hello world. this is a test of the recognition"));
     ASSERT_GT(speech.size(), 16000);
-    m_timeouts.connect = 10s;
-    m_timeouts.message = 10s;
-    m_timeouts.finish = 10s;
+    // Loading the model and decoding are slow under the sanitizers on a busy machine.
+    m_timeouts.connect = 30s;
+    m_timeouts.message = 30s;
+    m_timeouts.finish = 30s;
     const auto results = collect(recognitionAttempt(request(), openMicrophone(), m_timeouts));
     // A second of silence after the speech, as when the user pauses before stopping.
     const QByteArray audio = speech + QByteArray(32000, '\0');
     for (qsizetype at = 0; at < audio.size(); at += chunkBytes)
         microphone.push(audio.mid(at, chunkBytes));
     microphone.finish();
-    ASSERT_TRUE(finish(results, 60s));
+    ASSERT_TRUE(finish(results, 120s));
 
     ASSERT_TRUE(results->endedNormally()) << results->recognitionError()->debugDescription().toStdString();
     ASSERT_FALSE(results->values.isEmpty());

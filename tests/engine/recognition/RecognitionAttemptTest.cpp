@@ -110,6 +110,11 @@ TEST_P(AttemptEndingTest, EndsWithItsOutcomeAndItsCloseCode)
     m_timeouts.finish = ending.finishLimit;
     const auto results = start();
     pushAll(12);
+    // Every answer read, so the receiver waits in a receive when the end comes.
+    const auto allAnswersRead = [&] {
+        return !m_handler->records().isEmpty() && record(0).audio.size() == m_spoken.size() &&
+               !results->values.isEmpty() && results->values.size() == record(0).sent.size();
+    };
     switch (ending.then) {
     case Then::keepStreaming:
         break;
@@ -117,11 +122,11 @@ TEST_P(AttemptEndingTest, EndsWithItsOutcomeAndItsCloseCode)
         microphone.finish();
         break;
     case Then::failAudio:
-        runUntil([&] { return !m_handler->records().isEmpty() && record(0).audio.size() == m_spoken.size(); });
+        runUntil(allAnswersRead);
         microphone.fail(MicrophoneBroke());
         break;
     case Then::leaveAfterFirstResult:
-        runUntil([&] { return !results->values.isEmpty(); });
+        runUntil(allAnswersRead);
         results->stop.request_stop();
         break;
     }
@@ -223,47 +228,47 @@ TEST_P(ConnectFailureTest, IsClassifiedByTheServersWordOrTheUpgradeStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ConnectFailureTest,
-    ::testing::Values(ConnectFailure{"refused_401", [](auto &server, auto &) { refuseWith(server, 401); },
-                                     RecognitionError::unavailable(401)},
-                      ConnectFailure{"refused_403", [](auto &server, auto &) { refuseWith(server, 403); },
-                                     RecognitionError::unavailable(403)},
-                      ConnectFailure{"refused_503", [](auto &server, auto &) { refuseWith(server, 503); },
-                                     RecognitionError::unavailable(503)},
-                      ConnectFailure{"not_http",
-                                     [](auto &, auto &request) {
-                                         static NotHttpServer notHttp;
-                                         request.url = notHttp.url();
-                                     },
-                                     RecognitionError::cannotConnect()},
-                      ConnectFailure{"nobody_listening",
-                                     [](auto &, auto &request) {
-                                         QTcpServer probe;
-                                         probe.listen(QHostAddress::LocalHost);
-                                         request.url.setPort(probe.serverPort());
-                                     },
-                                     RecognitionError::cannotConnect()},
-                      ConnectFailure{"upgrade_never_answered",
-                                     [](auto &server, auto &) {
-                                         server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
-                                     },
-                                     RecognitionError::cannotConnect()},
-                      // Sent and closed the moment the socket is up, before the opening message is answered: the
-                      // receive issued before the opening message still reads it.
-                      ConnectFailure{"error_code_at_once",
-                                     [](auto &server, auto &) {
-                                         server.setFailure(QStringLiteral("api/v1/transcribe"),
-                                                           FailureRule::errorCode(QStringLiteral("busy")));
-                                     },
-                                     RecognitionError::server(QStringLiteral("busy"))},
-                      ConnectFailure{"unknown_token",
-                                     [](auto &, auto &request) { request.token = QStringLiteral("forged"); },
-                                     RecognitionError::server(QStringLiteral("unauthorized"))},
-                      // A token is the server's word: one that would add a header to the upgrade is never sent.
+    ::testing::Values(
+        ConnectFailure{"refused_401", [](auto &server, auto &) { refuseWith(server, 401); },
+                       RecognitionError::unavailable(401)},
+        ConnectFailure{"refused_403", [](auto &server, auto &) { refuseWith(server, 403); },
+                       RecognitionError::unavailable(403)},
+        ConnectFailure{"refused_503", [](auto &server, auto &) { refuseWith(server, 503); },
+                       RecognitionError::unavailable(503)},
+        ConnectFailure{"not_http",
+                       [](auto &, auto &request) {
+                           static NotHttpServer notHttp;
+                           request.url = notHttp.url();
+                       },
+                       RecognitionError::cannotConnect()},
+        ConnectFailure{"nobody_listening",
+                       [](auto &, auto &request) {
+                           QTcpServer probe;
+                           probe.listen(QHostAddress::LocalHost);
+                           request.url.setPort(probe.serverPort());
+                       },
+                       RecognitionError::cannotConnect()},
+        ConnectFailure{"upgrade_never_answered",
+                       [](auto &server, auto &) {
+                           server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
+                       },
+                       RecognitionError::cannotConnect()},
+        // Sent and closed the moment the socket is up, before the opening message is answered: the
+        // receive issued before the opening message still reads it.
+        ConnectFailure{"error_code_at_once",
+                       [](auto &server, auto &) {
+                           server.setFailure(QStringLiteral("api/v1/transcribe"),
+                                             FailureRule::errorCode(QStringLiteral("busy")));
+                       },
+                       RecognitionError::server(QStringLiteral("busy"))},
+        ConnectFailure{"unknown_token", [](auto &, auto &request) { request.token = QStringLiteral("forged"); },
+                       RecognitionError::server(QStringLiteral("unauthorized"))},
+        // A token is the server's word: one that would add a header to the upgrade is never sent.
         ConnectFailure{"token_with_a_line_break",
                        [](auto &, auto &request) { request.token += QStringLiteral("\r\nX-Injected: 1"); },
                        RecognitionError::cannotConnect()},
         ConnectFailure{"no_version", [](auto &, auto &request) { request.appVersion.clear(); },
-                                     RecognitionError::server(QStringLiteral("update_required"))}),
+                       RecognitionError::server(QStringLiteral("update_required"))}),
     [](const ::testing::TestParamInfo<ConnectFailure> &info) { return std::string(info.param.name); });
 
 TEST(HandshakeStatusTest, IsReadFromQtsDescriptionOfARefusedUpgradeOnly)
