@@ -84,8 +84,8 @@ struct Ending {
     std::optional<RecognitionError> error; // none: ends normally; unset kind below for the audio's error
     bool audioError = false;
     std::optional<int> closeCode;
-    std::chrono::milliseconds message = 400ms;
-    std::chrono::milliseconds finishLimit = 400ms;
+    std::chrono::milliseconds message = 10s;
+    std::chrono::milliseconds finishLimit = 10s;
 };
 
 void PrintTo(const Ending &ending, std::ostream *os)
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                              Then::keepStreaming, RecognitionError::server(QStringLiteral("busy")), false, 1000},
                       Ending{"silent_server_while_streaming",
                              behaviour([](RecognitionBehaviour &b) { b.silent = true; }), Then::keepStreaming,
-                             RecognitionError::connectionLost(), false, 1001},
+                             RecognitionError::connectionLost(), false, 1001, 300ms},
                       Ending{"silent_after_the_end_marker", behaviour([](RecognitionBehaviour &b) { b.silent = true; }),
                              Then::finishAudio, RecognitionError::connectionLost(), false, 1001, 300ms, 900ms},
                       Ending{"no_finished_flag", behaviour([](RecognitionBehaviour &b) { b.omitFinished = true; }),
@@ -199,6 +199,7 @@ struct ConnectFailure {
     const char *name;
     std::function<void(devserver::DevServer &, RecognitionSocket::Request &)> arrange;
     RecognitionError error;
+    std::chrono::milliseconds connect = 10s;
 };
 
 void PrintTo(const ConnectFailure &failure, std::ostream *os)
@@ -217,6 +218,7 @@ TEST_P(ConnectFailureTest, IsClassifiedByTheServersWordOrTheUpgradeStatus)
 {
     RecognitionSocket::Request req = request();
     GetParam().arrange(m_server, req);
+    m_timeouts.connect = GetParam().connect;
     const auto results = start(req);
     pushAll(3);
     ASSERT_TRUE(finish(results));
@@ -252,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](auto &server, auto &) {
                            server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
                        },
-                       RecognitionError::cannotConnect()},
+                       RecognitionError::cannotConnect(), 300ms},
         // Sent and closed the moment the socket is up, before the opening message is answered: the
         // receive issued before the opening message still reads it.
         ConnectFailure{"error_code_at_once",

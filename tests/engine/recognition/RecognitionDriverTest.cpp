@@ -126,6 +126,7 @@ TEST_P(RetryTableTest, RetriesOnlyWhatMayPassAndOnlyOnce)
 void stallAlways(RetryTableTest &t)
 {
     t.m_server.setFailure(QStringLiteral("api/v1/transcribe"), FailureRule::stalled());
+    t.m_timeouts.connect = 300ms;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,8 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto &t) { static_cast<RetryTableTest &>(t).failTranscribeOnce(FailureRule::answer(503)); }, 2,
                      std::nullopt, QStringLiteral("recognize retry after unavailable(status: 503)")},
         FirstFailure{"no_connection",
-                     [](auto &t) { static_cast<RetryTableTest &>(t).failTranscribeOnce(FailureRule::stalled()); }, 2,
-                     std::nullopt, QStringLiteral("recognize retry after cannotConnect")},
+                     [](auto &t) {
+                         auto &test = static_cast<RetryTableTest &>(t);
+                         test.failTranscribeOnce(FailureRule::stalled());
+                         test.m_timeouts.connect = 300ms;
+                     },
+                     2, std::nullopt, QStringLiteral("recognize retry after cannotConnect")},
         FirstFailure{"busy_twice",
                      [](auto &t) {
                          RecognitionBehaviour b;

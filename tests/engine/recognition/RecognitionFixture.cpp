@@ -20,12 +20,14 @@ QCoro::Task<void> collectStream(std::shared_ptr<RecognitionStream> stream, std::
 
 RecognitionTimeouts RecognitionFixture::shortTimeouts()
 {
+    // Generous where a test does not wait for the limit itself, so a loaded machine or a sanitizer
+    // build never turns a slow answer into a failure; tests of a limit shorten that one.
     RecognitionTimeouts timeouts;
-    timeouts.upgrade = 5s;
-    timeouts.connect = 400ms;
+    timeouts.upgrade = 20s;
+    timeouts.connect = 10s;
     timeouts.firstMessageAfterFailedConnect = 200ms;
-    timeouts.message = 400ms;
-    timeouts.finish = 400ms;
+    timeouts.message = 10s;
+    timeouts.finish = 10s;
     timeouts.failedSendGrace = 100ms;
     timeouts.closeLinger = 1s;
     return timeouts;

@@ -60,7 +60,7 @@ struct MicrophoneBroke : std::exception {
 QCoro::Task<void> collectStream(std::shared_ptr<RecognitionStream> stream, std::shared_ptr<Collected> out);
 
 // A development backend with the scripted recognizer (one word per 0.5 s of audio) on a free port,
-// a signed-in token, a microphone stand-in and time limits short enough for tests.
+// a signed-in token, a microphone stand-in and time limits for tests.
 class RecognitionFixture : public ::testing::Test {
 protected:
     static constexpr qsizetype chunkBytes = 3200; // 0.1 s of audio
