@@ -29,6 +29,13 @@ QString CommandLine::helpText()
                "                             stall        read the request, never answer\n"
                "                           e.g. --fail api/v1/process=500:service --fail api/v1/app/status=426\n"
                "  --support-url URL        base of the links api/v1/app/support-link hands out\n"
+               "  --recognizer NAME        what recognises the audio on api/v1/transcribe: pocketsphinx (the\n"
+               "                           default: offline English recognition) or scripted (the words\n"
+               "                           \"one two three ...\", one per 0.5 s of audio)\n"
+               "  --recognition-fail SPEC  make recognition fail (repeatable): silent (never answer),\n"
+               "                           no-finished (omit \"finished\"), drop-after=BYTES (drop the\n"
+               "                           connection after that much audio), busy-first (the first socket\n"
+               "                           answers \"busy\"), error-after=MESSAGES:CODE\n"
                "  -h, --help               this text\n"
                "\n"
                "Logging in from a second device revokes the first device's token (device_revoked).\n"
@@ -53,7 +60,8 @@ CommandLineOutcome CommandLine::parse(const QStringList &arguments)
         if (argument.startsWith(u"--") && equals > 0) {
             name = argument.left(equals);
             value = argument.mid(equals + 1);
-        } else if (name == u"--port" || name == u"--account" || name == u"--fail" || name == u"--support-url") {
+        } else if (name == u"--port" || name == u"--account" || name == u"--fail" || name == u"--support-url"
+                   || name == u"--recognizer" || name == u"--recognition-fail") {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
             value = arguments[++i];
@@ -82,6 +90,14 @@ CommandLineOutcome CommandLine::parse(const QStringList &arguments)
             if (!url.isValid() || url.isRelative())
                 return fail(QStringLiteral("--support-url needs an absolute URL"));
             options.server.supportChatURL = url;
+        } else if (name == u"--recognizer") {
+            if (value != u"pocketsphinx" && value != u"scripted")
+                return fail(QStringLiteral("--recognizer needs pocketsphinx or scripted"));
+            options.recognizer = value;
+        } else if (name == u"--recognition-fail") {
+            if (!options.recognition.apply(value))
+                return fail(QStringLiteral("--recognition-fail needs silent, no-finished, drop-after=BYTES, "
+                                           "busy-first or error-after=MESSAGES:CODE"));
         } else {
             return fail(QStringLiteral("unknown argument: %1").arg(argument));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevServer.h"
+#include "StreamingRecognitionHandler.h"
 
 #include <QStringList>
 
@@ -14,6 +15,9 @@ struct CommandLineOutcome;
 struct CommandLine {
     quint16 port = 0;
     DevServerOptions server;
+    // "pocketsphinx" (offline English speech recognition) or "scripted" (fixed words paced by audio).
+    QString recognizer = QStringLiteral("pocketsphinx");
+    RecognitionBehaviour recognition;
 
     // The options from the arguments (program name first).
     static CommandLineOutcome parse(const QStringList &arguments);

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 #include "ConsoleText.h"
 #include "DevServer.h"
+#include "PocketSphinxRecognizer.h"
+#include "StreamingRecognitionHandler.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -22,6 +24,19 @@ int main(int argc, char *argv[])
     }
 
     DevServer server(parsed.options->server);
+    RecognizerFactory recognizers = [] { return std::unique_ptr<Recognizer>(new ScriptedRecognizer()); };
+    if (parsed.options->recognizer == u"pocketsphinx") {
+        if (!PocketSphinxRecognizer::create()) {
+            err << "quorvel-devserver: cannot load the PocketSphinx English model (packages pocketsphinx-en-us, "
+                   "libpocketsphinx-dev)"
+                << Qt::endl;
+            return 1;
+        }
+        recognizers = [] { return std::unique_ptr<Recognizer>(PocketSphinxRecognizer::create()); };
+    }
+    auto *recognition = new StreamingRecognitionHandler(recognizers);
+    recognition->setBehaviour(parsed.options->recognition);
+    server.setRecognitionHandler(recognition);
     if (!server.listen(parsed.options->port)) {
         err << "quorvel-devserver: cannot listen on 127.0.0.1:" << parsed.options->port << ": "
             << server.errorString() << Qt::endl;
@@ -30,6 +45,7 @@ int main(int argc, char *argv[])
 
     // The base URL comes first and alone on its line, so scripts can read it.
     out << server.baseURL().toString() << Qt::endl;
+    out << "Recognition: " << parsed.options->recognizer << Qt::endl;
     out << "Quorvel development backend: a development aid, not a real server (loopback only, data in memory)."
         << Qt::endl;
     for (const DevAccount &account : server.accounts().accounts()) {

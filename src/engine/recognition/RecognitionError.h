@@ -25,6 +25,8 @@ public:
     const QString &code() const { return m_code; }
 
     QString errorDescription() const;
+    // The case name and its payload, "server(code: busy)": for the trace log, never shown.
+    QString debugDescription() const;
     const char *what() const noexcept override { return m_what.constData(); }
 
     friend bool operator==(const RecognitionError &a, const RecognitionError &b)
