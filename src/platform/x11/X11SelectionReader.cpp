@@ -94,7 +94,7 @@ QCoro::Task<QList<PasteboardItem>> X11SelectionReader::read()
             co_return QList<PasteboardItem>();
         if (fetched == Fetch::done)
             item.formats.append({atomName(target), data});
-        else if (fetched != Fetch::refused)
+        else if (fetched == Fetch::abandoned || fetched == Fetch::timedOut)
             break;
     }
     if (item.formats.isEmpty())
@@ -165,7 +165,7 @@ QCoro::Task<X11SelectionReader::Fetch> X11SelectionReader::receiveIncrementally(
         xcb_atom_t type = XCB_NONE;
         std::optional<QByteArray> piece = takeProperty(&type);
         if (!piece)
-            co_return Fetch::tooLarge;
+            co_return Fetch::abandoned;
         if (piece->isEmpty())
             co_return Fetch::done;
         data += *piece;

@@ -23,8 +23,9 @@ struct SelectionLimits {
 // Reads another program's CLIPBOARD selection over a connection of its own, without blocking: each
 // conversion is asked for and its answer awaited from the event loop. The owner offers its formats
 // (TARGETS); each is converted in turn, large ones by the incremental protocol (INCR). A format that
-// does not arrive before the time limit, or would take the read past its byte limit, is left out,
-// and so is every format after it; an owner that never answers gives an empty read once the time is up.
+// that would take the read past its byte limit is left out; a format that does not arrive before the
+// time limit ends the read with what it has (an incremental transfer cut off by the byte limit too).
+// An owner that never answers gives an empty read once the time is up.
 class X11SelectionReader final : public QObject, public SelectionReader {
     Q_OBJECT
 public:
@@ -38,7 +39,8 @@ private:
         xcb_atom_t target = XCB_NONE;
         xcb_atom_t property = XCB_NONE;
     };
-    enum class Fetch { done, refused, tooLarge, timedOut };
+    // tooLarge leaves one format out; abandoned (an incremental transfer cut off) and timedOut end the read.
+    enum class Fetch { done, refused, tooLarge, abandoned, timedOut };
 
     QCoro::Task<QList<PasteboardItem>> read();
     QCoro::Task<Fetch> convert(xcb_atom_t target, QByteArray &data);
