@@ -16,7 +16,7 @@ namespace quorvel::x11 {
 
 // How long a whole read may take and how many bytes it may gather.
 struct SelectionLimits {
-    std::chrono::milliseconds time{1000};
+    std::chrono::milliseconds time{2000};
     qint64 bytes = 64 * 1024 * 1024;
 };
 

@@ -97,6 +97,12 @@ void PasteTarget::run(const QByteArray &command)
             data->setData(format, bytes);
         QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
         say("copied");
+    } else if (command.startsWith("copy-large ")) {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), QByteArrayLiteral("small"));
+        data->setData(QStringLiteral("application/x-large"), largeData(command.mid(11).toLongLong()));
+        QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+        say("copied");
     } else if (command == "dump") {
         dumpClipboard();
     }

@@ -14,3 +14,12 @@ inline QList<std::pair<QString, QByteArray>> sampleClipboard()
             {QStringLiteral("text/html"), QStringLiteral("<i>Прежний</i> текст").toUtf8()},
             {QStringLiteral("application/x-paste-target"), QByteArray("\x00\x01\x02\xff", 4)}};
 }
+
+// Bytes that change all along, so a piece lost or repeated in a transfer shows.
+inline QByteArray largeData(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 251) & 0xff);
+    return data;
+}
