@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace quorvel::test {
 
@@ -17,26 +18,41 @@ namespace {
 
 TestDesktop *currentDesktop = nullptr;
 
-// Whether a window manager has said so on the root window (_NET_SUPPORTING_WM_CHECK).
-bool windowManagerRuns()
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, strlen(name), name), nullptr), &std::free);
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// Whether the window manager manages new windows yet: it announces itself before it is ready, and a
+// window mapped in between is never managed. So a probe window is mapped until it gets a WM_STATE.
+bool windowManagerManages()
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    bool runs = false;
-    if (!xcb_connection_has_error(connection)) {
-        const char name[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, strlen(name), name), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        if (atom && atom->atom != XCB_NONE) {
-            xcb_get_property_reply_t *property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            runs = property && xcb_get_property_value_length(property) > 0;
-            free(property);
-        }
-        free(atom);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
     }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t wmState = atom(connection, "WM_STATE");
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, probe);
+    xcb_flush(connection);
+    const bool managed = runUntil(
+        [&] {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
+                xcb_get_property_reply(connection, xcb_get_property(connection, 0, probe, wmState, wmState, 0, 1),
+                                       nullptr),
+                &std::free);
+            return state && xcb_get_property_value_length(state.get()) > 0;
+        },
+        std::chrono::milliseconds(300));
+    xcb_destroy_window(connection, probe);
     xcb_disconnect(connection);
-    return runs;
+    return managed;
 }
 
 } // namespace
@@ -84,7 +100,7 @@ bool TestDesktop::startWindowManager()
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager->start(QStringLiteral("openbox"), {});
-    return m_windowManager->waitForStarted() && runUntil(windowManagerRuns);
+    return m_windowManager->waitForStarted() && runUntil(windowManagerManages);
 }
 
 TestDesktop *TestDesktop::current()
