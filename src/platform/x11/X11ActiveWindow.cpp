@@ -1,23 +1,12 @@
 #include "platform/x11/X11ActiveWindow.h"
 
+#include "platform/x11/XcbAtoms.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace quorvel::x11 {
-
-namespace {
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
-
-} // namespace
 
 X11ActiveWindow::X11ActiveWindow(std::shared_ptr<XcbConnection> connection) : m_connection(std::move(connection))
 {
@@ -32,7 +21,7 @@ QByteArray X11ActiveWindow::property(xcb_window_t window, xcb_atom_t name, xcb_a
     xcb_connection_t *connection = m_connection->connection();
     // WM_CLASS and the numbers asked for here are short; 1 KiB is far more than any of them.
     const auto cookie = xcb_get_property(connection, 0, window, name, type, 0, 256);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
     m_connection->scheduleRead();
     if (!reply || reply->type != type)
         return {};

@@ -1,8 +1,6 @@
 #include "platform/x11/X11Compositor.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include "platform/x11/XcbAtoms.h"
 
 namespace quorvel::x11 {
 
@@ -11,13 +9,11 @@ bool isCompositorRunning(const XcbConnection &connection)
     if (!connection.isValid())
         return false;
     xcb_connection_t *c = connection.connection();
-    const char name[] = "_NET_WM_CM_S0";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr), &std::free);
-    if (!atom)
+    const xcb_atom_t manager = internAtom(c, "_NET_WM_CM_S0");
+    if (manager == XCB_NONE)
         return false;
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr), &std::free);
     return owner && owner->owner != XCB_NONE;
 }
 

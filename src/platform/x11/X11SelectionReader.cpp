@@ -1,5 +1,7 @@
 #include "platform/x11/X11SelectionReader.h"
 
+#include "platform/x11/XcbAtoms.h"
+
 #include <QPointer>
 
 #include <cstdlib>
@@ -8,15 +10,6 @@
 namespace quorvel::x11 {
 
 namespace {
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name);
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
 
 // Targets that are requests about the selection, not formats of its contents.
 constexpr const char *metaTargets[] = {"TARGETS",          "MULTIPLE",        "TIMESTAMP", "SAVE_TARGETS",
@@ -72,7 +65,7 @@ QCoro::Task<QList<PasteboardItem>> X11SelectionReader::read()
 {
     xcb_connection_t *c = m_connection->connection();
     const auto ownerCookie = xcb_get_selection_owner(c, m_clipboard);
-    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, ownerCookie, nullptr), &std::free);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, ownerCookie, nullptr), &std::free);
     if (!owner || owner->owner == XCB_NONE)
         co_return QList<PasteboardItem>();
 
@@ -118,7 +111,7 @@ QString X11SelectionReader::atomName(xcb_atom_t atom) const
 {
     xcb_connection_t *c = m_connection->connection();
     const auto cookie = xcb_get_atom_name(c, atom);
-    Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr), &std::free);
+    XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr), &std::free);
     if (!reply)
         return {};
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
@@ -177,7 +170,7 @@ std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t *type)
     xcb_connection_t *c = m_connection->connection();
     const quint32 words = quint32(std::max<qint64>(m_budget, 0) / 4 + 1);
     const auto cookie = xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
     m_connection->scheduleRead();
     if (!reply)
         return std::nullopt;

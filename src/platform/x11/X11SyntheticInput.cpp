@@ -3,6 +3,7 @@
 #include "platform/CarbonModifiers.h"
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/X11ModifierMasks.h"
+#include "platform/x11/XcbAtoms.h"
 
 #include <xcb/xtest.h>
 
@@ -13,45 +14,9 @@ namespace quorvel::x11 {
 
 namespace {
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-constexpr xcb_keysym_t level3ShiftSym = 0xfe03; // ISO_Level3_Shift, AltGr
-constexpr xcb_keysym_t modeSwitchSym = 0xff7e;  // Mode_switch, AltGr in older maps
-
 // The model's codes of the left Shift and Control keys.
 constexpr quint32 shiftKeyCode = 56;
 constexpr quint32 controlKeyCode = 59;
-
-// The Mod1 to Mod5 bit that AltGr sits on; 0 when the mapping gives it none.
-quint16 altGrMask(xcb_connection_t *connection)
-{
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    const xcb_keycode_t first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    const auto modifierCookie = xcb_get_modifier_mapping(connection);
-    const auto keyboardCookie = xcb_get_keyboard_mapping(connection, first, quint8(count));
-    Reply<xcb_get_modifier_mapping_reply_t> modifiers(
-        xcb_get_modifier_mapping_reply(connection, modifierCookie, nullptr), &std::free);
-    Reply<xcb_get_keyboard_mapping_reply_t> keyboard(
-        xcb_get_keyboard_mapping_reply(connection, keyboardCookie, nullptr), &std::free);
-    if (!modifiers || !keyboard)
-        return 0;
-    const xcb_keycode_t *keys = xcb_get_modifier_mapping_keycodes(modifiers.get());
-    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(keyboard.get());
-    const int symsLength = xcb_get_keyboard_mapping_keysyms_length(keyboard.get());
-    const int perKey = keyboard->keysyms_per_keycode;
-    for (int modifier = 3; modifier < 8; ++modifier) {
-        for (int k = 0; k < modifiers->keycodes_per_modifier; ++k) {
-            const xcb_keycode_t key = keys[modifier * modifiers->keycodes_per_modifier + k];
-            for (int level = 0; key >= first && level < perKey; ++level) {
-                const int at = (key - first) * perKey + level;
-                if (at < symsLength && (syms[at] == level3ShiftSym || syms[at] == modeSwitchSym))
-                    return quint16(1u << modifier);
-            }
-        }
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -72,7 +37,7 @@ quint16 X11SyntheticInput::heldMask() const
     if (!masks)
         return XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL;
     // A lock that shares a bit with a modifier (a rare mapping) never makes it count.
-    return quint16((masks->chordMask() | altGrMask(connection)) & ~(masks->lock | masks->numLock));
+    return quint16((masks->chordMask() | masks->altGr) & ~(masks->lock | masks->numLock));
 }
 
 bool X11SyntheticInput::modifiersHeld() const
@@ -81,7 +46,7 @@ bool X11SyntheticInput::modifiersHeld() const
         return false;
     xcb_connection_t *connection = m_connection->connection();
     const auto cookie = xcb_query_pointer(connection, m_connection->root());
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
+    XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
     m_connection->scheduleRead();
     return pointer && (pointer->mask & heldMask()) != 0;
 }

@@ -38,6 +38,19 @@ void paintShadow(QPainter &painter, const QPainterPath &shape)
     painter.restore();
 }
 
+// A shape filled with the badge's background, its edge drawn 1 px wide just inside it in the rail colour.
+void paintPlate(QPainter &painter, const QPainterPath &shape, const QPainterPath &edge, bool shadow)
+{
+    if (shadow)
+        paintShadow(painter, shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color(Theme::background, fillAlpha));
+    painter.drawPath(shape);
+    painter.setPen(QPen(color(Theme::rail), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(edge);
+}
+
 // An icon of the project's resources, drawn in one colour.
 QImage tintedIcon(const QString &name, const QColor &tint, QSizeF size, qreal ratio)
 {
@@ -121,14 +134,9 @@ void paintDisc(QPainter &painter, Kind kind, double pulse, double spin, bool sha
 {
     QPainterPath disc;
     disc.addEllipse(QRectF(0, 0, discSize, discSize));
-    if (shadow)
-        paintShadow(painter, disc);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(Theme::background, fillAlpha));
-    painter.drawPath(disc);
-    painter.setPen(QPen(color(Theme::rail), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(0.5, 0.5, discSize - 1, discSize - 1));
+    QPainterPath edge;
+    edge.addEllipse(QRectF(0.5, 0.5, discSize - 1, discSize - 1));
+    paintPlate(painter, disc, edge, shadow);
     paintSymbol(painter, kind, pulse, spin);
 }
 
@@ -142,14 +150,9 @@ void paintPill(QPainter &painter, const QString &title, const QFont &font, doubl
     painter.setOpacity(opacity);
     QPainterPath capsule;
     capsule.addRoundedRect(rect, radius, radius);
-    if (shadow)
-        paintShadow(painter, capsule);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(Theme::background, fillAlpha));
-    painter.drawPath(capsule);
-    painter.setPen(QPen(color(Theme::rail), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    QPainterPath edge;
+    edge.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    paintPlate(painter, capsule, edge, shadow);
     painter.setFont(font);
     painter.setPen(color(Theme::text));
     const QRectF textRect = rect.adjusted(pillPadding, 0, -pillPadding, 0);
