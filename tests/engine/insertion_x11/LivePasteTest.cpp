@@ -96,6 +96,7 @@ TEST_F(LivePasteTest, PastesCyrillicWithTheRussianGroupAndGivesEveryFormatBack)
 
 struct ChordCase {
     const char *name;
+    QString layout;
     QStringList arguments;
     QByteArray keyLine;
 };
@@ -107,8 +108,10 @@ void PrintTo(const ChordCase &c, std::ostream *os)
 
 class PasteChordTest : public LivePasteTest, public ::testing::WithParamInterface<ChordCase> {};
 
-TEST_P(PasteChordTest, TerminalsGetShiftToo)
+TEST_P(PasteChordTest, PressesTheLayoutsVWithControlAndShiftForTerminals)
 {
+    ASSERT_TRUE(test::TestDesktop::current()->server().setLayouts(GetParam().layout));
+    ASSERT_TRUE(test::runUntil([] { return keyCodeForCharacter(u"v").has_value(); }));
     TargetApp target(GetParam().arguments);
     ASSERT_TRUE(target.take("ready"));
     ASSERT_TRUE(target.ask("focus text", "focused text"));
@@ -118,10 +121,14 @@ TEST_P(PasteChordTest, TerminalsGetShiftToo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasteChordTest,
-                         ::testing::Values(ChordCase{"application", {}, "key code=55 mods=ctrl"},
+                         ::testing::Values(ChordCase{"application", QStringLiteral("us"), {}, "key code=55 mods=ctrl"},
                                            ChordCase{"terminal",
+                                                     QStringLiteral("us"),
                                                      {QStringLiteral("--class"), QStringLiteral("xterm")},
-                                                     "key code=55 mods=ctrl+shift"}),
+                                                     "key code=55 mods=ctrl+shift"},
+                                           // Dvorak types v on the key that QWERTY has "." on.
+                                           ChordCase{
+                                               "dvorak", QStringLiteral("us(dvorak)"), {}, "key code=60 mods=ctrl"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // What the secure-field check answers now.

@@ -80,6 +80,18 @@ TEST(BadgeWindowTest, NeverTakesTheFocus)
     EXPECT_TRUE(attributes->override_redirect);
 }
 
+// Paints the root window mid-grey, so the badge's shape shows on screen.
+void greyDesktop()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const quint32 grey = 0x808080;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXEL, &grey);
+    xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
 // Whether the picture has a pixel close to that colour.
 bool hasColour(const QImage &image, const QColor &colour)
 {
@@ -111,6 +123,7 @@ class BadgePictureTest : public ::testing::TestWithParam<KindCase> {};
 TEST_P(BadgePictureTest, DrawsTheKind)
 {
     const KindCase &c = GetParam();
+    greyDesktop();
     LiveBadge live(false);
     live.badge.setLabel(QStringLiteral("Письмо"));
     live.badge.show(c.kind);
