@@ -49,15 +49,11 @@ X11SelectionReader::~X11SelectionReader()
 
 QCoro::Task<QList<PasteboardItem>> X11SelectionReader::readClipboard()
 {
-    // One read at a time: the property and the notices belong to the read under way.
-    if (m_reading || m_window == XCB_NONE || !m_connection->isValid())
+    if (m_window == XCB_NONE || !m_connection->isValid())
         co_return QList<PasteboardItem>();
-    m_reading = true;
-    QPointer<X11SelectionReader> self(this);
-    QCoro::Task<QList<PasteboardItem>> reading = read();
+    // One read at a time: the property and the notices belong to the read under way.
+    QCoro::Task<QList<PasteboardItem>> reading = m_reads.run([this] { return read(); });
     QList<PasteboardItem> items = co_await reading;
-    if (self)
-        m_reading = false;
     co_return items;
 }
 

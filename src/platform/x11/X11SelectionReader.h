@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/SerialQueue.h"
 #include "base/async/SharedResult.h"
 #include "platform/SelectionReader.h"
 #include "platform/x11/XcbConnection.h"
@@ -69,7 +70,7 @@ private:
     bool m_newValue = false;
     SharedResult<void> m_wake;
     QTimer m_timer;
-    bool m_reading = false;
+    SerialQueue m_reads;
 };
 
 } // namespace quorvel::x11

@@ -53,6 +53,23 @@ TEST(SelectionReaderTest, ReadsEveryFormatOfAnotherProgram)
     EXPECT_FALSE(offers(*items, QStringLiteral("TARGETS")));
 }
 
+TEST(SelectionReaderTest, ReadsAskedForTogetherTakeTurns)
+{
+    test::TargetApp target;
+    ASSERT_TRUE(target.take("ready"));
+    ASSERT_TRUE(target.ask("copy", "copied"));
+    x11::X11SelectionReader reader(x11::XcbConnection::open());
+    std::optional<QList<PasteboardItem>> first;
+    std::optional<QList<PasteboardItem>> second;
+    QCoro::Task<QList<PasteboardItem>> one = reader.readClipboard();
+    QCoro::Task<QList<PasteboardItem>> two = reader.readClipboard();
+    one.then([&](QList<PasteboardItem> items) { first = items; });
+    two.then([&](QList<PasteboardItem> items) { second = items; });
+    ASSERT_TRUE(test::runUntil([&] { return first && second; }));
+    EXPECT_EQ(formatOf(*first, QStringLiteral("text/html")), sampleClipboard().at(1).second);
+    EXPECT_EQ(*first, *second);
+}
+
 TEST(SelectionReaderTest, ReadsLargeDataInPieces)
 {
     test::TargetApp target;
