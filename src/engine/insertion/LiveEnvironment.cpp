@@ -3,8 +3,6 @@
 #include "core/trace/TraceLog.h"
 #include "engine/insertion/PasteKeystroke.h"
 
-#include <QtDebug>
-
 namespace quorvel {
 
 Inserter::Environment liveEnvironment(InsertionSeams seams)
@@ -32,14 +30,6 @@ QCoro::Task<bool> focusedFieldIsSecure(std::shared_ptr<AccessibilityFocus> focus
         writeTrace(QStringLiteral("focused role=%1 subrole=%2").arg(role, subrole));
     }
     co_return element && element->isPasswordField;
-}
-
-void requestAccessibilityAccess(const SyntheticInput &input)
-{
-    if (input.isAvailable())
-        return;
-    qWarning("Pasting needs an X11 session whose server offers the XTEST extension; "
-             "the text is copied to the clipboard instead.");
 }
 
 } // namespace quorvel
