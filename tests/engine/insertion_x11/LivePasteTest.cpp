@@ -37,6 +37,13 @@ protected:
         return std::make_unique<Inserter>(liveEnvironment({pasteboard, input, window, std::move(focus)}));
     }
 
+    // Gives the field the focus and waits until the window manager says the target is in front.
+    bool focus(TargetApp &target, const QByteArray &field)
+    {
+        return target.ask("focus " + field, "focused " + field) &&
+               test::runUntil([&] { return window->processIdentifier() == target.pid(); });
+    }
+
     // The clipboard as another client reads it now: format -> bytes.
     QList<std::pair<QString, QByteArray>> readClipboard()
     {
@@ -71,11 +78,10 @@ TEST_F(LivePasteTest, PastesCyrillicWithTheRussianGroupAndGivesEveryFormatBack)
     TargetApp target;
     ASSERT_TRUE(target.take("ready"));
     ASSERT_TRUE(target.ask("copy", "copied"));
-    ASSERT_TRUE(target.ask("focus text", "focused text"));
+    ASSERT_TRUE(focus(target, "text"));
     test::OtherXClient keyboard(test::TestDesktop::current()->server().display());
     keyboard.lockGroup(1);
     ASSERT_EQ(keyboard.lockedGroup(), 1);
-    ASSERT_TRUE(test::runUntil([&] { return window->processIdentifier() == target.pid(); }));
 
     const auto inserter = makeInserter();
     const QString text = QStringLiteral("Привет, мир! Ёлка и Hello 123");
@@ -114,7 +120,7 @@ TEST_P(PasteChordTest, PressesTheLayoutsVWithControlAndShiftForTerminals)
     ASSERT_TRUE(test::runUntil([] { return keyCodeForCharacter(u"v").has_value(); }));
     TargetApp target(GetParam().arguments);
     ASSERT_TRUE(target.take("ready"));
-    ASSERT_TRUE(target.ask("focus text", "focused text"));
+    ASSERT_TRUE(focus(target, "text"));
     const auto inserter = makeInserter();
     EXPECT_EQ(insert(*inserter, QStringLiteral("abc"), target.pid()), InsertOutcome::inserted);
     EXPECT_TRUE(target.take(GetParam().keyLine));
@@ -143,8 +149,8 @@ bool focusIsSecure(const std::shared_ptr<AccessibilityFocus> &focus)
 
 TEST_F(LivePasteTest, PasswordFieldIsOnlyCopied)
 {
-    auto focus = std::make_shared<linux_desktop::AtspiAccessibilityFocus>();
-    ASSERT_TRUE(test::runUntil([&] { return focus->isListening(); }));
+    auto accessibility = std::make_shared<linux_desktop::AtspiAccessibilityFocus>();
+    ASSERT_TRUE(test::runUntil([&] { return accessibility->isListening(); }));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     TargetApp target({}, environment);
@@ -154,18 +160,19 @@ TEST_F(LivePasteTest, PasswordFieldIsOnlyCopied)
     ASSERT_TRUE(test::runUntil([&] {
         target.ask("focus text", "focused text");
         target.ask("focus password", "focused password");
-        return test::runUntil([&] { return focusIsSecure(focus); }, std::chrono::milliseconds(200));
+        return test::runUntil([&] { return focusIsSecure(accessibility); }, std::chrono::milliseconds(200));
     }));
+    ASSERT_TRUE(test::runUntil([&] { return window->processIdentifier() == target.pid(); }));
 
-    const auto inserter = makeInserter(focus);
+    const auto inserter = makeInserter(accessibility);
     const QString text = QStringLiteral("секрет");
     EXPECT_EQ(insert(*inserter, text, target.pid()), InsertOutcome::copiedSecureField);
     EXPECT_EQ(pasteboard->items().value(0).formats.value(0).second, text.toUtf8());
     EXPECT_TRUE(target.texts("password").isEmpty());
 
     // The text field next to it is no password field.
-    ASSERT_TRUE(target.ask("focus text", "focused text"));
-    EXPECT_TRUE(test::runUntil([&] { return !focusIsSecure(focus); }));
+    ASSERT_TRUE(focus(target, "text"));
+    EXPECT_TRUE(test::runUntil([&] { return !focusIsSecure(accessibility); }));
     EXPECT_EQ(insert(*inserter, text, target.pid()), InsertOutcome::inserted);
     EXPECT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
 }
@@ -190,8 +197,7 @@ TEST_F(LivePasteTest, ActiveWindowNamesItsProcessAndClass)
 {
     TargetApp target({QStringLiteral("--class"), QStringLiteral("konsole")});
     ASSERT_TRUE(target.take("ready"));
-    ASSERT_TRUE(target.ask("focus text", "focused text"));
-    EXPECT_TRUE(test::runUntil([&] { return window->processIdentifier() == target.pid(); }));
+    ASSERT_TRUE(focus(target, "text"));
     EXPECT_EQ(window->applicationClass().toLower(), QStringLiteral("konsole"));
 }
 
