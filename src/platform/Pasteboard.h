@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,10 @@ public:
     virtual bool writeItems(const QList<PasteboardItem> &items) = 0;
     // Replaces the contents with one plain-text string and no other format.
     virtual bool setString(const QString &text) = 0;
+
+    // A copy of everything the clipboard holds, awaited: another program's clipboard answers in its
+    // own time, and the wait must not stop the interface. The default gives items() at once.
+    virtual QCoro::Task<QList<PasteboardItem>> snapshot() { co_return items(); }
 };
 
 } // namespace quorvel

@@ -6,11 +6,11 @@ namespace quorvel {
 
 // How a quick dictation's text reached its target.
 enum class InsertOutcome {
-    inserted,             // written to the clipboard and the paste keystroke posted
-    copiedNoPermission,   // only copied: synthetic input is not available
-    copiedSecureField,    // only copied: the focused field is a password field
-    copiedAppChanged,     // only copied: another application is in front
-    copiedModifiersHeld,  // only copied: modifier keys were still held when the wait ran out
+    inserted,            // written to the clipboard and the paste keystroke posted
+    copiedNoPermission,  // only copied: synthetic input is not available
+    copiedSecureField,   // only copied: the focused field is a password field
+    copiedAppChanged,    // only copied: another application is in front
+    copiedModifiersHeld, // only copied: modifier keys were still held when the wait ran out
 };
 
 inline size_t qHash(InsertOutcome outcome, size_t seed = 0) noexcept

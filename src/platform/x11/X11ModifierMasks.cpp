@@ -14,6 +14,8 @@ constexpr xcb_keysym_t altLeftSym = 0xffe9;
 constexpr xcb_keysym_t altRightSym = 0xffea;
 constexpr xcb_keysym_t superLeftSym = 0xffeb;
 constexpr xcb_keysym_t superRightSym = 0xffec;
+constexpr xcb_keysym_t level3ShiftSym = 0xfe03;
+constexpr xcb_keysym_t modeSwitchSym = 0xff7e;
 
 
 template<typename T>
@@ -61,6 +63,8 @@ std::optional<X11ModifierMasks> X11ModifierMasks::read(xcb_connection_t *connect
                     masks.super = bit;
                 else if (sym == numLockSym && masks.numLock == 0)
                     masks.numLock = bit;
+                else if ((sym == level3ShiftSym || sym == modeSwitchSym) && masks.altGr == 0)
+                    masks.altGr = bit;
             }
         }
     }

@@ -18,6 +18,8 @@ struct X11ModifierMasks {
     quint16 alt = 0;
     quint16 super = 0;
     quint16 numLock = 0;
+    // AltGr (ISO_Level3_Shift or Mode_switch); it counts as held for the paste, never in a hot key.
+    quint16 altGr = 0;
 
     friend bool operator==(const X11ModifierMasks &, const X11ModifierMasks &) = default;
 

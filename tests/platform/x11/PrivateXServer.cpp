@@ -23,7 +23,7 @@ constexpr int startLimitMs = 15000;
 
 } // namespace
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(const QStringList &extraArguments)
 {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -34,6 +34,8 @@ PrivateXServer::PrivateXServer()
     std::vector<std::string> args = {"Xvfb",       "-displayfd",  displayFd,    "-nolisten",  "tcp",
                                      "-screen",    "0",           "320x240x24", "+extension", "XTEST",
                                      "+extension", "XKEYBOARD",   "-noreset"};
+    for (const QString &argument : extraArguments)
+        args.push_back(argument.toStdString());
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());

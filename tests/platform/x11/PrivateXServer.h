@@ -12,7 +12,8 @@ namespace quorvel::test {
 // and reports it once it accepts clients.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    // Extra arguments go after the defaults, so "-extension XTEST" takes XTEST away again.
+    explicit PrivateXServer(const QStringList &extraArguments = {});
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;

@@ -1,0 +1,126 @@
+#include "engine/insertion/ClipboardPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+namespace quorvel {
+
+namespace {
+
+const QString plainText = QStringLiteral("text/plain");
+
+bool isX11TextTarget(const QString &format)
+{
+    return format == QLatin1String("UTF8_STRING") || format == QLatin1String("STRING") ||
+           format == QLatin1String("TEXT") || format == QLatin1String("COMPOUND_TEXT");
+}
+
+QClipboard *clipboard()
+{
+    return QGuiApplication::clipboard();
+}
+
+} // namespace
+
+ClipboardPasteboard::ClipboardPasteboard(std::shared_ptr<SelectionReader> reader, QObject *parent)
+    : QObject(parent), m_reader(std::move(reader))
+{
+    connect(clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            clipboardChanged();
+    });
+}
+
+void ClipboardPasteboard::clipboardChanged()
+{
+    // Our own writes were counted when they were made; QClipboard reports them inside the call.
+    if (!m_writing)
+        ++m_changeCount;
+}
+
+qint64 ClipboardPasteboard::clearContents()
+{
+    m_writing = true;
+    clipboard()->clear(QClipboard::Clipboard);
+    m_writing = false;
+    return ++m_changeCount;
+}
+
+bool ClipboardPasteboard::write(std::unique_ptr<QMimeData> data)
+{
+    m_writing = true;
+    clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
+    m_writing = false;
+    ++m_changeCount;
+    // QClipboard reports no failure to take the selection.
+    return true;
+}
+
+bool ClipboardPasteboard::writeItems(const QList<PasteboardItem> &items)
+{
+    return write(mimeDataFor(items));
+}
+
+bool ClipboardPasteboard::setString(const QString &text)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    return write(std::move(data));
+}
+
+QList<PasteboardItem> ClipboardPasteboard::items() const
+{
+    if (clipboard()->ownsClipboard() || !m_reader)
+        return itemsOf(clipboard()->mimeData(QClipboard::Clipboard));
+    return m_lastReadCount == m_changeCount ? m_lastRead : QList<PasteboardItem>();
+}
+
+QCoro::Task<QList<PasteboardItem>> ClipboardPasteboard::snapshot()
+{
+    if (clipboard()->ownsClipboard() || !m_reader)
+        co_return items();
+    QPointer<ClipboardPasteboard> self(this);
+    const qint64 countBefore = m_changeCount;
+    QCoro::Task<QList<PasteboardItem>> reading = m_reader->readClipboard();
+    QList<PasteboardItem> read = co_await reading;
+    if (self && m_changeCount == countBefore) {
+        m_lastRead = read;
+        m_lastReadCount = countBefore;
+    }
+    co_return read;
+}
+
+std::unique_ptr<QMimeData> ClipboardPasteboard::mimeDataFor(const QList<PasteboardItem> &items)
+{
+    auto data = std::make_unique<QMimeData>();
+    // The clipboard holds one entry; later items add only formats the first did not have.
+    QByteArray x11Text;
+    for (const PasteboardItem &item : items) {
+        for (const auto &[format, bytes] : item.formats) {
+            if (isX11TextTarget(format)) {
+                if (x11Text.isNull() || format == QLatin1String("UTF8_STRING"))
+                    x11Text = format == QLatin1String("UTF8_STRING") ? bytes : QString::fromLatin1(bytes).toUtf8();
+                continue;
+            }
+            if (!data->hasFormat(format))
+                data->setData(format, bytes);
+        }
+    }
+    if (!x11Text.isNull() && !data->hasFormat(plainText))
+        data->setData(plainText, x11Text);
+    return data;
+}
+
+QList<PasteboardItem> ClipboardPasteboard::itemsOf(const QMimeData *data)
+{
+    if (!data || data->formats().isEmpty())
+        return {};
+    PasteboardItem item;
+    for (const QString &format : data->formats())
+        item.formats.append({format, data->data(format)});
+    return {item};
+}
+
+} // namespace quorvel

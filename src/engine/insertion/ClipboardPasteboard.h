@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+#include "platform/SelectionReader.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QMimeData;
+
+namespace quorvel {
+
+// The system clipboard (the CLIPBOARD selection) through QClipboard. Its change count goes up by one
+// for each of our own writes as it happens, and by one for each change by another program that
+// QClipboard reports. While we own the clipboard its contents are read from our own data; another
+// owner's contents are read through the selection reader, which waits without blocking and within
+// its limits (without a reader, through QClipboard). Main thread only; needs a QGuiApplication.
+class ClipboardPasteboard final : public QObject, public Pasteboard {
+    Q_OBJECT
+public:
+    explicit ClipboardPasteboard(std::shared_ptr<SelectionReader> reader = {}, QObject *parent = nullptr);
+
+    qint64 changeCount() const override { return m_changeCount; }
+    qint64 clearContents() override;
+    // What can be had without waiting: our own contents, or what the last snapshot read of another
+    // owner's contents when nothing changed since; otherwise none.
+    QList<PasteboardItem> items() const override;
+    bool writeItems(const QList<PasteboardItem> &items) override;
+    bool setString(const QString &text) override;
+    QCoro::Task<QList<PasteboardItem>> snapshot() override;
+
+    // The data Qt serves for the items. X11's own text targets (UTF8_STRING, STRING, TEXT,
+    // COMPOUND_TEXT) become "text/plain", from which Qt serves all of them again.
+    static std::unique_ptr<QMimeData> mimeDataFor(const QList<PasteboardItem> &items);
+    static QList<PasteboardItem> itemsOf(const QMimeData *data);
+
+private:
+    void clipboardChanged();
+    bool write(std::unique_ptr<QMimeData> data);
+
+    std::shared_ptr<SelectionReader> m_reader;
+    qint64 m_changeCount = 0;
+    bool m_writing = false;
+    QList<PasteboardItem> m_lastRead;
+    qint64 m_lastReadCount = -1;
+};
+
+} // namespace quorvel

@@ -1,0 +1,228 @@
+#include "engine/insertion/Inserter.h"
+
+#include "base/async/Cancelled.h"
+#include "base/async/Sleep.h"
+#include "base/async/TaskHandle.h"
+#include "engine/insertion/ClipboardPasteboard.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+namespace quorvel {
+
+// The contents to put back after a paste, and the change count the paste left.
+struct Inserter::PendingRestore {
+    QList<PasteboardItem> saved;
+    qint64 changeCount = 0;
+    std::stop_source stop;
+};
+
+namespace {
+
+std::optional<Inserter::Environment> &installedEnvironment()
+{
+    static std::optional<Inserter::Environment> environment;
+    return environment;
+}
+
+Inserter::Environment copyOnlyEnvironment()
+{
+    Inserter::Environment env;
+    env.pasteboard = std::make_shared<ClipboardPasteboard>();
+    env.isTrusted = [] { return false; };
+    env.focusedFieldIsSecure = []() -> QCoro::Task<bool> { co_return false; };
+    env.frontmostApp = [] { return std::optional<qint32>(); };
+    env.modifiersHeld = [] { return false; };
+    env.pressPaste = [] {};
+    return env;
+}
+
+} // namespace
+
+Inserter::Inserter(Environment env, Timing timing, QObject *parent)
+    : QObject(parent), m_env(std::move(env)), m_timing(std::move(timing))
+{
+    if (!m_timing.clock)
+        m_timing.clock = &Clock::system();
+    if (!m_timing.sleep)
+        m_timing.sleep = [](std::chrono::milliseconds duration, std::stop_token stop) {
+            return sleepFor(duration, std::move(stop));
+        };
+}
+
+Inserter::~Inserter()
+{
+    m_lifetime.request_stop();
+    if (m_pending)
+        m_pending->stop.request_stop();
+}
+
+Inserter &Inserter::shared()
+{
+    // Lives as long as the process: it must not be destroyed after the application object.
+    static Inserter *const instance = new Inserter(installedEnvironment().value_or(copyOnlyEnvironment()));
+    return *instance;
+}
+
+void Inserter::installSharedEnvironment(Environment env)
+{
+    installedEnvironment() = std::move(env);
+}
+
+void Inserter::insert(const QString &text, std::optional<qint32> expectedProcess, Completion completion)
+{
+    if (!m_env.isTrusted()) {
+        copyOnly(text);
+        completion(InsertOutcome::copiedNoPermission);
+        return;
+    }
+    spawnDetached([this, text, expectedProcess, completion, stop = m_lifetime.get_token()] {
+        return deliver(text, expectedProcess, completion, stop);
+    });
+}
+
+QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expectedProcess, Completion completion,
+                                    std::stop_token stop)
+{
+    try {
+        QPointer<Inserter> self(this);
+        const bool released = co_await waitForModifiers();
+        if (!self || stop.stop_requested())
+            co_return;
+        if (!released) {
+            copyOnly(text);
+            completion(InsertOutcome::copiedModifiersHeld);
+            co_return;
+        }
+        if (expectedProcess) {
+            const std::optional<qint32> front = m_env.frontmostApp();
+            if (!front || *front != *expectedProcess) {
+                copyOnly(text);
+                completion(InsertOutcome::copiedAppChanged);
+                co_return;
+            }
+        }
+        QCoro::Task<bool> check = m_env.focusedFieldIsSecure();
+        const bool secure = co_await check;
+        if (!self || stop.stop_requested())
+            co_return;
+        if (secure) {
+            copyOnly(text);
+            completion(InsertOutcome::copiedSecureField);
+            co_return;
+        }
+        co_await paste(text);
+        if (!self || stop.stop_requested())
+            co_return;
+        completion(InsertOutcome::inserted);
+    } catch (const Cancelled &) {
+    } catch (const std::exception &error) {
+        qWarning("Insertion failed: %s", error.what());
+    }
+}
+
+QCoro::Task<bool> Inserter::waitForModifiers()
+{
+    QPointer<Inserter> self(this);
+    const auto deadline = m_timing.clock->monotonic() + m_timing.modifiersDeadline;
+    while (true) {
+        if (!m_env.modifiersHeld())
+            co_return true;
+        if (m_timing.clock->monotonic() >= deadline)
+            co_return false;
+        QCoro::Task<void> pause = m_timing.sleep(m_timing.modifiersPoll, {});
+        co_await pause;
+        if (!self)
+            co_return false;
+    }
+}
+
+QCoro::Task<void> Inserter::paste(const QString &text)
+{
+    QCoro::Task<void> job = m_pastes.run([this, text] { return pasteNow(text); });
+    co_await job;
+}
+
+QCoro::Task<void> Inserter::pasteNow(QString text)
+{
+    QPointer<Inserter> self(this);
+    Pasteboard &board = *m_env.pasteboard;
+    // An earlier paste's restore has not run yet. Its saved contents are still the ones to come back,
+    // but only while the clipboard holds that paste's text: after a copy by the user in between, the
+    // user's copy is what the clipboard held before this paste.
+    const std::shared_ptr<PendingRestore> earlier = std::exchange(m_pending, nullptr);
+    if (earlier)
+        earlier->stop.request_stop();
+    QList<PasteboardItem> saved;
+    if (earlier && board.changeCount() == earlier->changeCount) {
+        saved = earlier->saved;
+    } else {
+        QCoro::Task<QList<PasteboardItem>> snapshot = snapshotPasteboard(board);
+        saved = co_await snapshot;
+        if (!self)
+            co_return;
+    }
+
+    board.clearContents();
+    board.writeItems({transientTextItem(text)});
+    auto restore = std::make_shared<PendingRestore>();
+    restore->saved = std::move(saved);
+    restore->changeCount = board.changeCount();
+    m_env.pressPaste();
+    m_pending = restore;
+    spawnDetached([this, restore] { return restoreLater(restore); });
+}
+
+QCoro::Task<void> Inserter::restoreLater(std::shared_ptr<PendingRestore> restore)
+{
+    QPointer<Inserter> self(this);
+    try {
+        QCoro::Task<void> delay = m_timing.sleep(m_timing.restoreDelay, restore->stop.get_token());
+        co_await delay;
+    } catch (const Cancelled &) {
+    }
+    // Cancelled: a newer paste owns the restore now.
+    if (!self || restore->stop.stop_requested())
+        co_return;
+    Pasteboard &board = *m_env.pasteboard;
+    if (board.changeCount() == restore->changeCount) {
+        board.clearContents();
+        // An empty clipboard stays empty, so the pasted text does not stay behind.
+        if (!restore->saved.isEmpty())
+            board.writeItems(restore->saved);
+    }
+    if (m_pending == restore)
+        m_pending.reset();
+}
+
+void Inserter::copyOnly(const QString &text)
+{
+    m_env.pasteboard->clearContents();
+    m_env.pasteboard->setString(text);
+}
+
+void requestAccessibilityAccess()
+{
+    if (Inserter::shared().isTrusted())
+        return;
+    qWarning("Pasting needs an X11 session whose server offers the XTEST extension; "
+             "the text is copied to the clipboard instead.");
+}
+
+QCoro::Task<QList<PasteboardItem>> snapshotPasteboard(Pasteboard &pasteboard)
+{
+    QCoro::Task<QList<PasteboardItem>> snapshot = pasteboard.snapshot();
+    QList<PasteboardItem> items = co_await snapshot;
+    co_return items;
+}
+
+PasteboardItem transientTextItem(const QString &text)
+{
+    return PasteboardItem{{
+        {QStringLiteral("text/plain"), text.toUtf8()},
+        {QStringLiteral("org.nspasteboard.TransientType"), QByteArray()},
+        {QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret")},
+    }};
+}
+
+} // namespace quorvel

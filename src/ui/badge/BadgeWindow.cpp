@@ -1,0 +1,206 @@
+#include "ui/badge/BadgeWindow.h"
+
+#include "engine/badge/BadgePlacement.h"
+#include "ui/badge/BadgeArt.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVariantAnimation>
+
+namespace quorvel {
+
+namespace {
+
+using Kind = BadgeState::Kind;
+
+// The pill's titles cross-fade over this time.
+constexpr int pillFadeMs = 250;
+// Frames of the pulse and the arc.
+constexpr int frameMs = 16;
+
+} // namespace
+
+BadgeWindow::BadgeWindow(const BadgeState &state, bool translucent)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint),
+      m_state(&state), m_translucent(translucent), m_fade(new QPropertyAnimation(this, "windowOpacity", this)),
+      m_pillFade(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(badgeSize);
+    if (m_translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, badge_art::color(Theme::background));
+        setPalette(colours);
+        setAutoFillBackground(true);
+    }
+
+    m_frames.setInterval(frameMs);
+    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_pillFade->setStartValue(0.0);
+    m_pillFade->setEndValue(1.0);
+    m_pillFade->setDuration(pillFadeMs);
+    m_pillFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_pillFade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_pillFade, &QVariantAnimation::finished, this, [this] {
+        m_previousPill.reset();
+        updateShape();
+    });
+
+    connect(&state, &BadgeState::appearanceChanged, this, &BadgeWindow::appearanceChanged);
+    connect(&state, &BadgeState::kindChanged, this, [this] {
+        pillChanged();
+        updateTicking();
+        update();
+    });
+    connect(&state, &BadgeState::labelChanged, this, &BadgeWindow::pillChanged);
+    m_pill = state.showsPill() ? state.label() : std::nullopt;
+    m_shownFor.start();
+    updateShape();
+}
+
+BadgeWindow::~BadgeWindow() = default;
+
+void BadgeWindow::show()
+{
+    QWidget::show();
+    raise();
+    updateTicking();
+}
+
+void BadgeWindow::hide()
+{
+    m_fade->stop();
+    QWidget::hide();
+    updateTicking();
+}
+
+bool BadgeWindow::isVisible() const
+{
+    return QWidget::isVisible();
+}
+
+void BadgeWindow::move(QPoint topLeft)
+{
+    if (pos() != topLeft)
+        QWidget::move(topLeft);
+}
+
+void BadgeWindow::setOpacity(double opacity)
+{
+    m_fade->stop();
+    setWindowOpacity(opacity);
+}
+
+void BadgeWindow::fadeOut(std::chrono::milliseconds duration)
+{
+    m_fade->stop();
+    m_fade->setStartValue(windowOpacity());
+    m_fade->setEndValue(0.0);
+    m_fade->setDuration(int(duration.count()));
+    m_fade->start();
+}
+
+QPoint BadgeWindow::pointerPosition() const
+{
+    return QCursor::pos();
+}
+
+std::optional<QRect> BadgeWindow::availableGeometryAt(QPoint point) const
+{
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->geometry().contains(point))
+            return screen->availableGeometry();
+    return std::nullopt;
+}
+
+void BadgeWindow::freezeAnimationAt(qint64 ms)
+{
+    m_frozenAt = ms;
+    m_pillFade->stop();
+    m_previousPill.reset();
+    updateTicking();
+    update();
+}
+
+// A new appearance puts a new disc on screen: its pulse or turn starts from the beginning.
+void BadgeWindow::appearanceChanged()
+{
+    m_shownFor.restart();
+    update();
+}
+
+void BadgeWindow::pillChanged()
+{
+    if (!m_state)
+        return;
+    const std::optional<QString> pill = m_state->showsPill() ? m_state->label() : std::nullopt;
+    if (pill == m_pill)
+        return;
+    m_previousPill = m_pill;
+    m_pill = pill;
+    m_pillFade->stop();
+    if (m_frozenAt)
+        m_previousPill.reset();
+    else
+        m_pillFade->start();
+    updateShape();
+    update();
+}
+
+void BadgeWindow::updateShape()
+{
+    if (m_translucent)
+        return;
+    QPainterPath shape;
+    shape.addEllipse(QRectF(0, 0, badge_art::discSize, badge_art::discSize));
+    const QFont font = badge_art::pillFont(this->font());
+    for (const std::optional<QString> &pill : {m_pill, m_previousPill}) {
+        if (!pill)
+            continue;
+        const QRectF rect = badge_art::pillRect(*pill, font, width());
+        shape.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    }
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void BadgeWindow::updateTicking()
+{
+    const bool animated = m_state && (m_state->kind() == Kind::recording || m_state->kind() == Kind::processing);
+    if (animated && QWidget::isVisible() && !m_frozenAt)
+        m_frames.start();
+    else
+        m_frames.stop();
+}
+
+qint64 BadgeWindow::animationMs() const
+{
+    return m_frozenAt.value_or(m_shownFor.elapsed());
+}
+
+void BadgeWindow::paintEvent(QPaintEvent *)
+{
+    if (!m_state)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qint64 ms = animationMs();
+    badge_art::paintDisc(painter, m_state->kind(), badge_art::pulseAt(ms), badge_art::spinAt(ms), m_translucent);
+    const QFont font = badge_art::pillFont(this->font());
+    const double progress =
+        m_pillFade->state() == QAbstractAnimation::Running ? m_pillFade->currentValue().toDouble() : 1.0;
+    if (m_previousPill)
+        badge_art::paintPill(painter, *m_previousPill, font, width(), 1 - progress, m_translucent);
+    if (m_pill)
+        badge_art::paintPill(painter, *m_pill, font, width(), progress, m_translucent);
+}
+
+} // namespace quorvel

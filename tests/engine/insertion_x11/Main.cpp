@@ -1,0 +1,32 @@
+#include "TestDesktop.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+// The tests run on a desktop of their own; listing them needs none.
+int main(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    std::unique_ptr<quorvel::test::TestDesktop> desktop;
+    if (!listing) {
+        desktop = std::make_unique<quorvel::test::TestDesktop>();
+        if (!desktop->isRunning()) {
+            std::fprintf(stderr, "No test desktop: %s\n", qPrintable(desktop->failure()));
+            return 1;
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    if (desktop && !desktop->startWindowManager()) {
+        std::fprintf(stderr, "No window manager on the test desktop\n");
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
