@@ -15,11 +15,16 @@ void ModelBinding::refresh()
 
 void ModelBinding::write(const std::function<void()> &change)
 {
-    const bool outer = !m_writing;
+    if (m_writing) {
+        change();
+        return;
+    }
     m_writing = true;
     change();
-    if (outer)
-        m_writing = false;
+    m_writing = false;
+    // The model may have kept something else than was written (a text cut to its limit): show what it
+    // holds now. Show functions compare first, so an unchanged value does not come back to the view.
+    refresh();
 }
 
 } // namespace quorvel::ui

@@ -30,7 +30,8 @@ public:
 
     // Shows the model's value unless the view is writing it.
     void refresh();
-    // Runs a write of the view's value into the model.
+    // Runs a write of the view's value into the model, then shows the model's value once (it may have
+    // kept something else than was written).
     void write(const std::function<void()> &change);
     bool isWriting() const { return m_writing; }
 
