@@ -1,0 +1,15 @@
+#include "ui/kit/DarkTheme.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+// The interface tests need a QApplication with the application's own look, so that fonts, palette and
+// style are the ones the user sees.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    quorvel::ui::applyDarkTheme();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
