@@ -89,8 +89,11 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
-        if (!m_settingText)
-            emit textEdited(m_editor->toPlainText());
+        if (m_settingText)
+            return;
+        m_reportingEdit = true;
+        emit textEdited(m_editor->toPlainText());
+        m_reportingEdit = false;
     });
     setFixedHeight(minimumHeight);
 
@@ -104,11 +107,19 @@ void InstructionField::setText(const QString &text)
 {
     if (text == m_editor->toPlainText())
         return;
-    // An edit of the document rather than setPlainText, which would drop the undo history.
+    // An edit of the document rather than setPlainText, which would drop the undo history. A text the
+    // model changed in answer to the user's edit (an instruction cut to its limit) joins that edit's
+    // undo step: undoing it must go back to before the user's edit, not to the uncut text, which the
+    // model would cut again at once.
     m_settingText = true;
     QTextCursor cursor(m_editor->document());
+    if (m_reportingEdit)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
+    cursor.endEditBlock();
     m_settingText = false;
 }
 

@@ -33,7 +33,8 @@ private:
 // fill (radius 7), the text inset 9 px from the sides and 7 px from the top, with the placeholder
 // standing where the first line will; 110 to 180 px high, growing with its text and then scrolling
 // without a scroll bar. Every edit (undo and redo included) is reported by `textEdited`; a text set
-// from outside replaces the shown one as an edit, so undo keeps working across it. Made with
+// from outside replaces the shown one as an edit, so undo keeps working across it (a change made in
+// answer to an edit is one undo step with that edit). Made with
 // `takesFocus`, it takes the keyboard 0.08 s later, the caret after the last character.
 class InstructionField : public QWidget {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
 
     InstructionTextEdit *m_editor;
     bool m_settingText = false;
+    bool m_reportingEdit = false;
 };
 
 } // namespace quorvel::ui

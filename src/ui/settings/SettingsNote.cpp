@@ -11,7 +11,9 @@ SettingsNote::SettingsNote(const QString &text, bool error, QWidget *parent) : Q
     setFont(uiFont(11));
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setError(error);
 }
 
