@@ -15,9 +15,10 @@ constexpr quint32 allDesktops = 0xFFFFFFFF;
 } // namespace
 
 X11PanelWindowHints::X11PanelWindowHints(xcb_connection_t *connection)
-    : m_connection(connection), m_state(intern("_NET_WM_STATE")), m_desktop(intern("_NET_WM_DESKTOP")),
-      m_states{intern("_NET_WM_STATE_ABOVE"), intern("_NET_WM_STATE_STICKY"), intern("_NET_WM_STATE_SKIP_TASKBAR"),
-               intern("_NET_WM_STATE_SKIP_PAGER")}
+    : m_connection(connection), m_state(intern("_NET_WM_STATE")),
+      m_desktop(intern("_NET_WM_DESKTOP")), m_states{intern("_NET_WM_STATE_ABOVE"), intern("_NET_WM_STATE_STICKY"),
+                                                     intern("_NET_WM_STATE_SKIP_TASKBAR"),
+                                                     intern("_NET_WM_STATE_SKIP_PAGER")}
 {
 }
 
@@ -60,10 +61,9 @@ void X11PanelWindowHints::prepareToShow(quint64 nativeWindow)
         if (wanted != XCB_ATOM_NONE && !states.contains(wanted))
             states.append(wanted);
     }
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32,
-                        quint32(states.size()), states.constData());
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_desktop, XCB_ATOM_CARDINAL, 32, 1,
-                        &allDesktops);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32, quint32(states.size()),
+                        states.constData());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     xcb_flush(m_connection);
 }
 

@@ -30,7 +30,10 @@ CapsuleMenuButton::CapsuleMenuButton(QWidget *label, std::function<QMenu *()> me
     connect(this, &QAbstractButton::clicked, this, &CapsuleMenuButton::openMenu);
 }
 
-ThemeColor CapsuleMenuButton::fillColor() const { return style::capsuleFill(false, isHovered(), isEnabled()); }
+ThemeColor CapsuleMenuButton::fillColor() const
+{
+    return style::capsuleFill(false, isHovered(), isEnabled());
+}
 
 QSize CapsuleMenuButton::sizeHint() const
 {
@@ -52,7 +55,10 @@ void CapsuleMenuButton::resizeEvent(QResizeEvent *event)
     PlainButton::resizeEvent(event);
 }
 
-QPoint CapsuleMenuButton::menuPosition() const { return mapToGlobal(QPoint(0, height() + menuGap)); }
+QPoint CapsuleMenuButton::menuPosition() const
+{
+    return mapToGlobal(QPoint(0, height() + menuGap));
+}
 
 void CapsuleMenuButton::openMenu()
 {

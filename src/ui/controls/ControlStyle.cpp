@@ -30,9 +30,15 @@ ThemeColor pillForeground(bool highlighted, bool enabled)
     return enabled ? Theme::text : withOpacity(Theme::text, disabledOpacity);
 }
 
-ThemeColor wellFill(bool active, bool hover) { return active || hover ? Theme::wellActive : Theme::fieldFill; }
+ThemeColor wellFill(bool active, bool hover)
+{
+    return active || hover ? Theme::wellActive : Theme::fieldFill;
+}
 
-ThemeColor iconButtonFill(bool active, bool hover) { return active || hover ? Theme::selectedFill : clear; }
+ThemeColor iconButtonFill(bool active, bool hover)
+{
+    return active || hover ? Theme::selectedFill : clear;
+}
 
 ThemeColor iconButtonForeground(bool active, bool enabled)
 {

@@ -6,9 +6,15 @@ namespace quorvel::ui {
 
 namespace {
 
-QString titleFor(bool copied) { return copied ? localized(u"Скопировано") : localized(u"Копировать"); }
+QString titleFor(bool copied)
+{
+    return copied ? localized(u"Скопировано") : localized(u"Копировать");
+}
 
-QString symbolFor(bool copied) { return copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"); }
+QString symbolFor(bool copied)
+{
+    return copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
+}
 
 } // namespace
 

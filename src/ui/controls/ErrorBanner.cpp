@@ -50,7 +50,10 @@ ErrorBanner::ErrorBanner(const QString &message, std::optional<Action> action, Q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
-QString ErrorBanner::message() const { return m_message->text(); }
+QString ErrorBanner::message() const
+{
+    return m_message->text();
+}
 
 void ErrorBanner::paintEvent(QPaintEvent *)
 {

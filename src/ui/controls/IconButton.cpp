@@ -36,9 +36,15 @@ void IconButton::setActive(bool active)
     update();
 }
 
-ThemeColor IconButton::fillColor() const { return style::iconButtonFill(m_active, isHovered()); }
+ThemeColor IconButton::fillColor() const
+{
+    return style::iconButtonFill(m_active, isHovered());
+}
 
-ThemeColor IconButton::foregroundColor() const { return style::iconButtonForeground(m_active, isEnabled()); }
+ThemeColor IconButton::foregroundColor() const
+{
+    return style::iconButtonForeground(m_active, isEnabled());
+}
 
 void IconButton::paintEvent(QPaintEvent *)
 {

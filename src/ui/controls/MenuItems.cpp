@@ -57,6 +57,9 @@ QString menuItemTitle(const QAction *action)
     return action->text().section(u'\t', 0, 0).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-QString menuItemShortcutText(const QAction *action) { return action->text().section(u'\t', 1); }
+QString menuItemShortcutText(const QAction *action)
+{
+    return action->text().section(u'\t', 1);
+}
 
 } // namespace quorvel::ui

@@ -28,8 +28,10 @@ QPainterPath capsule(const QRectF &rect)
 PillButton::PillButton(const QString &title, std::optional<QString> symbol, bool highlighted, int height,
                        QWidget *parent)
     : PlainButton(parent), m_symbol(std::move(symbol)), m_highlighted(highlighted), m_height(height),
-      m_highlight(highlighted ? 1 : 0, [this](double) { update(); }, this),
-      m_symbolFade(1, [this](double) { update(); }, this)
+      m_highlight(
+          highlighted ? 1 : 0, [this](double) { update(); }, this),
+      m_symbolFade(
+          1, [this](double) { update(); }, this)
 {
     setText(title);
     setFont(uiFont(titleSize, FontWeight::medium));
@@ -64,9 +66,15 @@ void PillButton::setHighlighted(bool highlighted)
     m_highlight.animateTo(highlighted ? 1 : 0, motion().highlight);
 }
 
-ThemeColor PillButton::fillColor() const { return style::capsuleFill(m_highlighted, isHovered(), isEnabled()); }
+ThemeColor PillButton::fillColor() const
+{
+    return style::capsuleFill(m_highlighted, isHovered(), isEnabled());
+}
 
-ThemeColor PillButton::foregroundColor() const { return style::pillForeground(m_highlighted, isEnabled()); }
+ThemeColor PillButton::foregroundColor() const
+{
+    return style::pillForeground(m_highlighted, isEnabled());
+}
 
 QSize PillButton::sizeHint() const
 {
@@ -76,7 +84,10 @@ QSize PillButton::sizeHint() const
     return QSize(int(std::ceil(width)), m_height);
 }
 
-bool PillButton::hitButton(const QPoint &pos) const { return capsule(QRectF(rect())).contains(QPointF(pos)); }
+bool PillButton::hitButton(const QPoint &pos) const
+{
+    return capsule(QRectF(rect())).contains(QPointF(pos));
+}
 
 void PillButton::changeEvent(QEvent *event)
 {
@@ -99,8 +110,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const double t = m_highlight.value();
     const bool enabled = isEnabled();
     const bool hover = isHovered();
-    const QColor fill = mix(toQColor(style::capsuleFill(false, hover, enabled)),
-                            toQColor(style::capsuleFill(true, hover, enabled)), t);
+    const QColor fill =
+        mix(toQColor(style::capsuleFill(false, hover, enabled)), toQColor(style::capsuleFill(true, hover, enabled)), t);
     const QColor foreground =
         mix(toQColor(style::pillForeground(false, enabled)), toQColor(style::pillForeground(true, enabled)), t);
 
@@ -116,8 +127,8 @@ void PillButton::paintEvent(QPaintEvent *)
     double x = (width() - contentWidth) / 2;
     if (hasSymbol) {
         const QRectF symbolRect(x, bounds.center().y() - box / 2, box, box);
-        paintCrossFade(painter, symbolRect, symbolImage(m_previousSymbol, foreground), symbolImage(m_symbol, foreground),
-                       m_symbolFade.value());
+        paintCrossFade(painter, symbolRect, symbolImage(m_previousSymbol, foreground),
+                       symbolImage(m_symbol, foreground), m_symbolFade.value());
         x += box + spacing;
     }
     painter.setPen(foreground);

@@ -43,11 +43,20 @@ void SettingsMenuButton::setTitle(const QString &title)
     update();
 }
 
-double SettingsMenuButton::padding() const { return m_field ? 9 : 10; }
+double SettingsMenuButton::padding() const
+{
+    return m_field ? 9 : 10;
+}
 
-double SettingsMenuButton::spacing() const { return m_field ? 8 : 6; }
+double SettingsMenuButton::spacing() const
+{
+    return m_field ? 8 : 6;
+}
 
-int SettingsMenuButton::minimumHeight() const { return m_field ? 28 : 26; }
+int SettingsMenuButton::minimumHeight() const
+{
+    return m_field ? 28 : 26;
+}
 
 QSize SettingsMenuButton::sizeHint() const
 {

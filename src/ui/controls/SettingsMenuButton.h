@@ -16,8 +16,7 @@ namespace quorvel::ui {
 class SettingsMenuButton : public WellFrame {
     Q_OBJECT
 public:
-    SettingsMenuButton(const QString &title, bool isField, std::function<QMenu *()> items,
-                       QWidget *parent = nullptr);
+    SettingsMenuButton(const QString &title, bool isField, std::function<QMenu *()> items, QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);

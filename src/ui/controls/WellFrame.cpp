@@ -20,7 +20,10 @@ void WellFrame::setActive(bool active)
     update();
 }
 
-ThemeColor WellFrame::fillColor() const { return style::wellFill(m_active, m_hover); }
+ThemeColor WellFrame::fillColor() const
+{
+    return style::wellFill(m_active, m_hover);
+}
 
 bool WellFrame::event(QEvent *event)
 {

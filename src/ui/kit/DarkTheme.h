@@ -12,8 +12,8 @@ QPalette darkPalette();
 // a quiet highlight.
 QPalette menuPalette();
 
-// Fusion (through InterfaceStyle) with the dark palette, the interface font, dark menus and tool tips, for the whole application.
-// Call once after the QApplication exists.
+// Fusion (through InterfaceStyle) with the dark palette, the interface font, dark menus and tool tips, for the whole
+// application. Call once after the QApplication exists.
 void applyDarkTheme();
 
 } // namespace quorvel::ui

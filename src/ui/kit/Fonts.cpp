@@ -34,11 +34,17 @@ double logicalDpi()
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
-QString uiFontFamily() { return QStringLiteral("Inter"); }
+QString uiFontFamily()
+{
+    return QStringLiteral("Inter");
+}
 
 QFont uiFont(double pixels, FontWeight weight)
 {
@@ -50,7 +56,10 @@ QFont uiFont(double pixels, FontWeight weight)
     return font;
 }
 
-void installApplicationFont() { QApplication::setFont(uiFont(13)); }
+void installApplicationFont()
+{
+    QApplication::setFont(uiFont(13));
+}
 
 TabularDigits::TabularDigits(const QFont &font) : m_font(font)
 {

@@ -22,8 +22,7 @@ public:
     // Owned by `view`; shows the model's value at once.
     ModelBinding(QObject *view, std::function<void()> show);
 
-    template <class Model, class Signal>
-    void follow(const Model *model, Signal changed)
+    template <class Model, class Signal> void follow(const Model *model, Signal changed)
     {
         connect(model, changed, this, [this] { refresh(); });
     }

@@ -15,13 +15,25 @@ MotionDurations &durations()
 
 } // namespace
 
-const MotionDurations &motion() { return durations(); }
+const MotionDurations &motion()
+{
+    return durations();
+}
 
-void setMotionDurations(const MotionDurations &values) { durations() = values; }
+void setMotionDurations(const MotionDurations &values)
+{
+    durations() = values;
+}
 
-QEasingCurve easeOut() { return QEasingCurve(QEasingCurve::OutCubic); }
+QEasingCurve easeOut()
+{
+    return QEasingCurve(QEasingCurve::OutCubic);
+}
 
-QEasingCurve easeInOut() { return QEasingCurve(QEasingCurve::InOutQuad); }
+QEasingCurve easeInOut()
+{
+    return QEasingCurve(QEasingCurve::InOutQuad);
+}
 
 Transition::Transition(double initial, std::function<void(double)> onStep, QObject *parent)
     : QObject(parent), m_value(initial), m_onStep(std::move(onStep))
@@ -107,6 +119,9 @@ void paintCrossFade(QPainter &painter, const QRectF &rect, const QPixmap &from, 
     painter.setOpacity(saved);
 }
 
-bool Pulse::isRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
+bool Pulse::isRunning() const
+{
+    return m_animation.state() == QAbstractAnimation::Running;
+}
 
 } // namespace quorvel::ui

@@ -26,7 +26,8 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("chevron.down"), {R"(<path d="M6 9 L12 15 L18 9"/>)"}},
         {QStringLiteral("chevron.left"), {R"(<path d="M15 5.5 L8.5 12 L15 18.5"/>)"}},
         {QStringLiteral("chevron.right"), {R"(<path d="M9 5.5 L15.5 12 L9 18.5"/>)"}},
-        {QStringLiteral("chevron.up.chevron.down"), {R"(<path d="M7.5 9.5 L12 5 L16.5 9.5 M7.5 14.5 L12 19 L16.5 14.5"/>)"}},
+        {QStringLiteral("chevron.up.chevron.down"),
+         {R"(<path d="M7.5 9.5 L12 5 L16.5 9.5 M7.5 14.5 L12 19 L16.5 14.5"/>)"}},
         {QStringLiteral("doc.on.doc"),
          {R"(<path d="M15.5 6.5 V5 A2 2 0 0 0 13.5 3 H6 A2 2 0 0 0 4 5 V15 A2 2 0 0 0 6 17 H8"/>)"
           R"(<rect x="8.5" y="7" width="11.5" height="14" rx="2"/>)"}},
@@ -58,7 +59,8 @@ const QHash<QString, Drawing> &drawings()
           R"( M7.6 13 H7.61 M11 13 H11.01 M14.4 13 H14.41 M8.5 15.8 H15.5"/>)"}},
         {QStringLiteral("macwindow"),
          {R"(<rect x="3" y="4.5" width="18" height="15" rx="2.2"/><path d="M3 8.8 H21"/>)"}},
-        {QStringLiteral("magnifyingglass"), {R"(<circle cx="10.5" cy="10.5" r="6.2"/><path d="M15.2 15.2 L20.5 20.5"/>)"}},
+        {QStringLiteral("magnifyingglass"),
+         {R"(<circle cx="10.5" cy="10.5" r="6.2"/><path d="M15.2 15.2 L20.5 20.5"/>)"}},
         {QStringLiteral("mic"),
          {R"(<rect x="9" y="2.8" width="6" height="11.4" rx="3"/><path d="M5.8 11 A6.2 6.2 0 0 0 18.2 11 M12 17.3 V21)"
           R"( M9 21 H15"/>)"}},
@@ -127,7 +129,10 @@ QByteArray svgOf(const Drawing &drawing, FontWeight weight)
 
 } // namespace
 
-bool exists(const QString &name) { return drawings().contains(name); }
+bool exists(const QString &name)
+{
+    return drawings().contains(name);
+}
 
 QStringList names()
 {
@@ -136,7 +141,10 @@ QStringList names()
     return all;
 }
 
-double boxSize(double pixels) { return pixels * 1.2; }
+double boxSize(double pixels)
+{
+    return pixels * 1.2;
+}
 
 QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QColor &color, double devicePixelRatio)
 {

@@ -28,8 +28,7 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, double pi
            const QColor &color);
 
 // The symbol as an image for the given device pixel ratio; null for an unknown name.
-QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QColor &color,
-               double devicePixelRatio = 1);
+QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QColor &color, double devicePixelRatio = 1);
 
 // The symbol as an icon for menus and tool tips; null for an unknown name.
 QIcon icon(const QString &name, double pixels, FontWeight weight, const QColor &color);

@@ -101,7 +101,10 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
         calls.after(focusDelay, this, [this] { takeKeyboard(); });
 }
 
-QString InstructionField::text() const { return m_editor->toPlainText(); }
+QString InstructionField::text() const
+{
+    return m_editor->toPlainText();
+}
 
 void InstructionField::setText(const QString &text)
 {

@@ -39,8 +39,7 @@ private:
 class InstructionField : public QWidget {
     Q_OBJECT
 public:
-    explicit InstructionField(bool takesFocus, DelayedCalls &calls = DelayedCalls::system(),
-                              QWidget *parent = nullptr);
+    explicit InstructionField(bool takesFocus, DelayedCalls &calls = DelayedCalls::system(), QWidget *parent = nullptr);
 
     QString text() const;
     // Shows `text` unless it is already shown (so a typed text is never set again under the caret).

@@ -27,9 +27,15 @@ SettingsSection::SettingsSection(std::optional<QString> title, bool last, QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
-void SettingsSection::addContent(QWidget *content) { m_column->addWidget(content); }
+void SettingsSection::addContent(QWidget *content)
+{
+    m_column->addWidget(content);
+}
 
-void SettingsSection::addContent(QLayout *content) { m_column->addLayout(content); }
+void SettingsSection::addContent(QLayout *content)
+{
+    m_column->addLayout(content);
+}
 
 void SettingsSection::paintEvent(QPaintEvent *)
 {

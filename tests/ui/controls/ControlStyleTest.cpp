@@ -5,8 +5,14 @@
 namespace quorvel::ui::style {
 namespace {
 
-ThemeColor accentAt(double alpha) { return {Theme::accent.red, Theme::accent.green, Theme::accent.blue, alpha}; }
-ThemeColor textAt(double alpha) { return {Theme::text.red, Theme::text.green, Theme::text.blue, alpha}; }
+ThemeColor accentAt(double alpha)
+{
+    return {Theme::accent.red, Theme::accent.green, Theme::accent.blue, alpha};
+}
+ThemeColor textAt(double alpha)
+{
+    return {Theme::text.red, Theme::text.green, Theme::text.blue, alpha};
+}
 ThemeColor secondaryAt(double alpha)
 {
     return {Theme::secondary.red, Theme::secondary.green, Theme::secondary.blue, alpha};

@@ -1,5 +1,5 @@
-#include "ui/controls/AccentCaret.h"
 #include "ui/controls/FloatingPanel.h"
+#include "ui/controls/AccentCaret.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@ namespace {
 TEST(MenuItem, JoinsTheSubtitleToTheTitleStartingInLowerCase)
 {
     QMenu menu;
-    QAction *action = addMenuItem(&menu, {.title = QStringLiteral("Чистка"),
-                                          .subtitle = QStringLiteral("Убрать паразиты, повторы и оговорки")});
+    QAction *action = addMenuItem(
+        &menu, {.title = QStringLiteral("Чистка"), .subtitle = QStringLiteral("Убрать паразиты, повторы и оговорки")});
     EXPECT_EQ(menuItemTitle(action), QStringLiteral("Чистка — убрать паразиты, повторы и оговорки"));
     QAction *plain = addMenuItem(&menu, {.title = QStringLiteral("Новый режим…")});
     EXPECT_EQ(menuItemTitle(plain), QStringLiteral("Новый режим…"));
@@ -51,8 +51,8 @@ TEST(MenuItem, ShowsAKeyEquivalentWithoutMakingItAShortcut)
     QAction *withKey = addMenuItem(&menu, {.title = QStringLiteral("Для ИИ"),
                                            .keyEquivalent = QStringLiteral("3"),
                                            .modifiers = Qt::AltModifier | Qt::ControlModifier});
-    QAction *withoutKey = addMenuItem(
-        &menu, {.title = QStringLiteral("Для ИИ"), .modifiers = Qt::AltModifier | Qt::ControlModifier});
+    QAction *withoutKey =
+        addMenuItem(&menu, {.title = QStringLiteral("Для ИИ"), .modifiers = Qt::AltModifier | Qt::ControlModifier});
     EXPECT_EQ(menuItemShortcutText(withKey), QStringLiteral("⌃⌥3"));
     EXPECT_EQ(menuItemTitle(withKey), QStringLiteral("Для ИИ"));
     EXPECT_TRUE(menuItemShortcutText(withoutKey).isEmpty());

@@ -20,13 +20,12 @@ TEST(MenuTexts, LowerCaseTheFirstCharacterAsTheUserSeesIt)
         QString text;
         QString expected;
     };
-    for (const Case &c : {Case{"Убрать паразиты", "убрать паразиты"}, Case{"Ясное ИИ", "ясное ИИ"},
-                          Case{"", ""}, Case{"a", "a"},
-                          // A letter with a combining accent is one character.
-                          Case{QStringLiteral("E\u0301cho"), QStringLiteral("e\u0301cho")},
-                          // A character outside the basic plane is not split.
-                          Case{QStringLiteral("\U0001D400bc"), QStringLiteral("\U0001D400bc")},
-                          Case{"👍 Хорошо", "👍 Хорошо"}}) {
+    for (const Case &c :
+         {Case{"Убрать паразиты", "убрать паразиты"}, Case{"Ясное ИИ", "ясное ИИ"}, Case{"", ""}, Case{"a", "a"},
+          // A letter with a combining accent is one character.
+          Case{QStringLiteral("E\u0301cho"), QStringLiteral("e\u0301cho")},
+          // A character outside the basic plane is not split.
+          Case{QStringLiteral("\U0001D400bc"), QStringLiteral("\U0001D400bc")}, Case{"👍 Хорошо", "👍 Хорошо"}}) {
         EXPECT_EQ(lowercasedFirstCharacter(c.text), c.expected) << c.text.toStdString();
     }
     EXPECT_EQ(titleWithSubtitle("Чистка", "Убрать паразиты, повторы и оговорки"),

@@ -6,8 +6,8 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QProxyStyle>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ TEST(ThemeColors, KeepTheirOpacityExactly)
         double alpha;
     };
     for (const Case &c : {Case{Theme::separator, 0.08}, Case{Theme::fieldFill, 0.06}, Case{Theme::wellActive, 0.12},
-                          Case{Theme::capsuleFill, 0.09}, Case{Theme::capsuleHover, 0.14},
-                          Case{Theme::hoverFill, 0.05}, Case{Theme::hairline, 0.16}, Case{Theme::text, 1.0}}) {
+                          Case{Theme::capsuleFill, 0.09}, Case{Theme::capsuleHover, 0.14}, Case{Theme::hoverFill, 0.05},
+                          Case{Theme::hairline, 0.16}, Case{Theme::text, 1.0}}) {
         const QColor color = toQColor(c.color);
         EXPECT_NEAR(color.alphaF(), c.alpha, 1e-4);
         EXPECT_NEAR(color.redF(), c.color.red, 1e-4);

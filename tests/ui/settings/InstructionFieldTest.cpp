@@ -1,8 +1,8 @@
+#include "ui/settings/InstructionField.h"
 #include "core/settings/TextLimits.h"
 #include "ui/controls/FloatingPanel.h"
 #include "ui/kit/DelayedCalls.h"
 #include "ui/kit/ModelBinding.h"
-#include "ui/settings/InstructionField.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,9 +59,8 @@ TEST(InstructionField, KeepsTheLimitedTextWithUndoAcrossTheOutsideCut)
     QString model;
     InstructionField field(false);
     auto *binding = new ModelBinding(&field, [&] { field.setText(model); });
-    QObject::connect(&field, &InstructionField::textEdited, binding, [&](const QString &text) {
-        binding->write([&] { model = firstUnicodeScalars(text, 1000); });
-    });
+    QObject::connect(&field, &InstructionField::textEdited, binding,
+                     [&](const QString &text) { binding->write([&] { model = firstUnicodeScalars(text, 1000); }); });
 
     field.editor()->insertPlainText(QStringLiteral("Кратко: "));
     EXPECT_EQ(model, QStringLiteral("Кратко: "));
