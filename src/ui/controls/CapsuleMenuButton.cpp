@@ -1,6 +1,7 @@
 #include "ui/controls/CapsuleMenuButton.h"
 
 #include "ui/controls/ControlStyle.h"
+#include "ui/controls/MenuItems.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -62,14 +63,8 @@ QPoint CapsuleMenuButton::menuPosition() const
 
 void CapsuleMenuButton::openMenu()
 {
-    if (!m_menu)
-        return;
-    QMenu *menu = m_menu();
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(menuPosition());
-    emit menuOpened(menu);
+    if (QMenu *menu = popUpFreshMenu(m_menu, menuPosition()))
+        emit menuOpened(menu);
 }
 
 void CapsuleMenuButton::paintEvent(QPaintEvent *)

@@ -41,11 +41,10 @@ QSize Keycap::sizeHint() const
                  int(std::ceil(metrics.height() + 2 * paddingY)));
 }
 
-void Keycap::paintEvent(QPaintEvent *)
+void paintKeyShape(QPainter &painter, const QRectF &bounds)
 {
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
     painter.fillPath(shape, toQColor(Theme::fieldFill));
@@ -53,6 +52,14 @@ void Keycap::paintEvent(QPaintEvent *)
     QPainterPath inner;
     inner.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     painter.strokePath(inner, QPen(toQColor(Theme::hairline), 1));
+    painter.restore();
+}
+
+void Keycap::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF bounds = QRectF(rect());
+    paintKeyShape(painter, bounds);
     painter.setPen(toQColor(Theme::text));
     painter.setFont(font());
     painter.drawText(bounds, Qt::AlignCenter, m_label);

@@ -2,7 +2,14 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
+
 namespace quorvel::ui {
+
+// The shape behind key caps and mode keys: a rounded rectangle (radius 6) on the field fill, stroked
+// inside its border with the 1-px hairline.
+void paintKeyShape(QPainter &painter, const QRectF &bounds);
 
 // A key cap label: the label at 15 px semibold, padded 8 x 3, on the field fill with a hairline border
 // (radius 6). It takes no clicks; its label is its accessible name.

@@ -13,6 +13,8 @@ inline constexpr int sidebarWidth = 232;
 inline constexpr int mainColumnMinWidth = 380;
 // The horizontal inset of the panel's text and of the settings pages; the caption editors use 5 less.
 inline constexpr int contentInset = 20;
+// The same inset under the name the panel's panes and the settings pages use.
+inline constexpr int panelInset = contentInset;
 // The panel's least height.
 inline constexpr int panelMinHeight = 260;
 

@@ -52,6 +52,18 @@ QAction *addMenuItem(QMenu *menu, MenuItem item)
     return action;
 }
 
+QMenu *popUpFreshMenu(const std::function<QMenu *()> &build, QPoint globalPosition, int minimumWidth)
+{
+    QMenu *menu = build ? build() : nullptr;
+    if (!menu)
+        return nullptr;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (minimumWidth > 0)
+        menu->setMinimumWidth(minimumWidth);
+    menu->popup(globalPosition);
+    return menu;
+}
+
 QString menuItemTitle(const QAction *action)
 {
     return action->text().section(u'\t', 0, 0).replace(QStringLiteral("&&"), QStringLiteral("&"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -33,6 +34,11 @@ QAction *addMenuItem(QMenu *menu, MenuItem item);
 // The key equivalent as the shortcut column shows it: the modifier glyphs ⌃ ⌥ ⇧ ⌘ present, in that
 // order (Super is ⌘, as everywhere in the application), then the key in upper case.
 QString keyEquivalentText(const QString &key, Qt::KeyboardModifiers modifiers);
+
+// Builds a fresh menu and pops it up at `globalPosition` without waiting for it (no nested event
+// loop); the menu deletes itself when it closes. Returns the menu, or none when `build` is empty or
+// gives none.
+QMenu *popUpFreshMenu(const std::function<QMenu *()> &build, QPoint globalPosition, int minimumWidth = 0);
 
 // The text an item shows in the title column (the action's text without its shortcut column).
 QString menuItemTitle(const QAction *action);

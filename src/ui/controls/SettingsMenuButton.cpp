@@ -1,5 +1,6 @@
 #include "ui/controls/SettingsMenuButton.h"
 
+#include "ui/controls/MenuItems.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
@@ -141,15 +142,8 @@ void SettingsMenuButton::focusOutEvent(QFocusEvent *event)
 
 void SettingsMenuButton::openMenu()
 {
-    if (!m_items)
-        return;
-    QMenu *menu = m_items();
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setMinimumWidth(width());
-    menu->popup(mapToGlobal(QPoint(0, height() + 4)));
-    emit menuOpened(menu);
+    if (QMenu *menu = popUpFreshMenu(m_items, mapToGlobal(QPoint(0, height() + 4)), width()))
+        emit menuOpened(menu);
 }
 
 } // namespace quorvel::ui

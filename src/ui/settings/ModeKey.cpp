@@ -1,11 +1,11 @@
 #include "ui/settings/ModeKey.h"
 
+#include "ui/controls/Keycap.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,6 @@ namespace quorvel::ui {
 namespace {
 
 constexpr double textOpacity = 0.82;
-constexpr double radius = 6;
 constexpr double paddingY = 2;
 
 } // namespace
@@ -45,14 +44,8 @@ QSize ModeKey::sizeHint() const
 void ModeKey::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(shape, toQColor(Theme::fieldFill));
-    QPainterPath inner;
-    inner.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.strokePath(inner, QPen(toQColor(Theme::hairline), 1));
+    paintKeyShape(painter, bounds);
     painter.setPen(toQColor(Theme::text, textOpacity));
     TabularDigits(font()).drawCentered(painter, bounds, m_label);
 }
