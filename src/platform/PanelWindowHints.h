@@ -12,6 +12,10 @@ public:
     virtual ~PanelWindowHints() = default;
     // Called each time before the window is shown (mapped), with its native window identifier.
     virtual void prepareToShow(quint64 nativeWindow) = 0;
+    // Called right after the window was shown: asks again, the way one asks for a window that is
+    // already mapped, in case the window manager dropped the initial state (a withdrawal it handled
+    // late, after a quick hide and show).
+    virtual void shown(quint64 nativeWindow) = 0;
     // Whether a compositing manager runs, so that a translucent window really shows what is behind it.
     virtual bool hasCompositor() const = 0;
 };

@@ -11,6 +11,9 @@ namespace quorvel::x11 {
 namespace {
 
 constexpr quint32 allDesktops = 0xFFFFFFFF;
+constexpr quint32 addState = 1;
+// The request comes from an application (not a pager).
+constexpr quint32 fromApplication = 1;
 
 } // namespace
 
@@ -20,6 +23,8 @@ X11PanelWindowHints::X11PanelWindowHints(xcb_connection_t *connection)
                                                      intern("_NET_WM_STATE_SKIP_TASKBAR"),
                                                      intern("_NET_WM_STATE_SKIP_PAGER")}
 {
+    if (m_connection)
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
 }
 
 xcb_atom_t X11PanelWindowHints::intern(const char *name) const
@@ -64,6 +69,36 @@ void X11PanelWindowHints::prepareToShow(quint64 nativeWindow)
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_state, XCB_ATOM_ATOM, 32, quint32(states.size()),
                         states.constData());
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_flush(m_connection);
+}
+
+} // namespace quorvel::x11
+
+namespace quorvel::x11 {
+
+void X11PanelWindowHints::sendToRoot(xcb_window_t window, xcb_atom_t type, const quint32 (&data)[5])
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (int i = 0; i < 5; ++i)
+        message.data.data32[i] = data[i];
+    xcb_send_event(m_connection, false, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+void X11PanelWindowHints::shown(quint64 nativeWindow)
+{
+    if (!m_connection || m_state == XCB_ATOM_NONE || nativeWindow == 0)
+        return;
+    const auto window = xcb_window_t(nativeWindow);
+    // Two states per message, as the protocol allows.
+    sendToRoot(window, m_state, {addState, m_states[0], m_states[1], fromApplication, 0});
+    sendToRoot(window, m_state, {addState, m_states[2], m_states[3], fromApplication, 0});
+    sendToRoot(window, m_desktop, {allDesktops, fromApplication, 0, 0, 0});
     xcb_flush(m_connection);
 }
 

@@ -73,6 +73,14 @@ void FloatingPanel::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void FloatingPanel::setVisible(bool visible)
+{
+    const bool showing = visible && !isVisible();
+    QWidget::setVisible(visible);
+    if (showing && m_hints)
+        m_hints->shown(quint64(winId()));
+}
+
 void FloatingPanel::styleFocusedField(QWidget *now)
 {
     auto *field = qobject_cast<QLineEdit *>(now);

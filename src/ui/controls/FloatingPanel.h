@@ -34,6 +34,8 @@ public:
 
     bool isTranslucent() const { return m_translucent; }
 
+    void setVisible(bool visible) override;
+
     // Width of the band along the edges that resizes the panel.
     static constexpr int resizeBand = 6;
     static constexpr double cornerRadius = 12;

@@ -43,6 +43,19 @@ TEST(FloatingPanel, IsAFramelessToolWindowThatShowsWithoutActivating)
     EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
 }
 
+TEST(FloatingPanel, MovesWhenItsBackgroundIsDragged)
+{
+    FloatingPanel panel;
+    panel.setGeometry(100, 100, 380, 260);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QPoint before = panel.pos();
+    QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(190, 130));
+    QTest::mouseMove(&panel, QPoint(240, 160));
+    QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(190, 130));
+    EXPECT_EQ(panel.pos(), before + QPoint(50, 30));
+}
+
 TEST(FloatingPanel, EscapeWithoutAHandlerDoesNothing)
 {
     FloatingPanel panel;

@@ -89,13 +89,14 @@ TEST(FloatingPanelOnX11, ShowsWithoutTakingTheKeyboardAndTakesItWhenAsked)
 {
     Desk desk;
     desk.focusOther();
-    const xcb_window_t focusBefore = inputFocus();
+    // Qt may report the window active before the window manager has moved the server's focus to it.
+    ASSERT_TRUE(test::runUntil([&] { return inputFocus() == xcb_window_t(desk.other.winId()); }));
 
     desk.panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.panel));
     ASSERT_TRUE(test::runUntil([&] { return managed(&desk.panel); }));
     test::drainEvents();
-    EXPECT_EQ(inputFocus(), focusBefore);
+    EXPECT_EQ(inputFocus(), xcb_window_t(desk.other.winId()));
     EXPECT_EQ(QApplication::activeWindow(), &desk.other);
 
     desk.panel.takeKeyboard();
@@ -127,12 +128,32 @@ TEST(FloatingPanelOnX11, StaysAboveOnEveryDesktopOutOfTaskbarAndPager)
     }));
 }
 
+TEST(FloatingPanelOnX11, IsTranslucentOnlyWithACompositor)
+{
+    FloatingPanel opaque;
+    EXPECT_FALSE(opaque.isTranslucent());
+
+    // A compositing manager announces itself by owning this selection.
+    const xcb_window_t owner = xcb_generate_id(connection());
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(connection(), owner, atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+    FloatingPanel translucent;
+    EXPECT_TRUE(translucent.isTranslucent());
+    EXPECT_TRUE(translucent.testAttribute(Qt::WA_TranslucentBackground));
+    xcb_destroy_window(connection(), owner);
+    xcb_flush(connection());
+}
+
 TEST(FloatingPanelOnX11, EscapeTypedInAFieldReachesOnEscape)
 {
     Desk desk;
     desk.panel.show();
     desk.panel.takeKeyboard();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.panel));
+    // Synthetic keys go where the server's focus is, which may follow Qt's idea of it a little later.
+    ASSERT_TRUE(test::runUntil([&] { return inputFocus() == xcb_window_t(desk.panel.winId()); }));
     test::OtherXClient keyboard(qgetenv("DISPLAY"));
     ASSERT_TRUE(keyboard.isConnected());
 
