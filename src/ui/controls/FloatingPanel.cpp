@@ -36,10 +36,16 @@ FloatingPanel::FloatingPanel(QWidget *parent)
     m_translucent = m_hints && m_hints->hasCompositor();
     setAttribute(Qt::WA_TranslucentBackground, m_translucent);
     setAutoFillBackground(false);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { styleFocusedField(now); });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { styleFocusedField(now); });
 }
 
-FloatingPanel::~FloatingPanel() = default;
+// The base class's destructor moves the focus away from the fields, which must no longer reach this
+// class's part of the object.
+FloatingPanel::~FloatingPanel()
+{
+    disconnect(m_focusWatch);
+}
 
 void FloatingPanel::cancelOperation()
 {

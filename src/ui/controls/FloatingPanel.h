@@ -54,6 +54,7 @@ private:
     Qt::Edges edgesAt(QPoint pos) const;
 
     std::shared_ptr<PanelWindowHints> m_hints;
+    QMetaObject::Connection m_focusWatch;
     bool m_translucent = false;
     // A move by hand where the window system cannot move the window itself.
     std::optional<QPoint> m_dragOffset;

@@ -1,5 +1,6 @@
 #include "ui/settings/InstructionField.h"
 #include "core/settings/TextLimits.h"
+#include "ui/controls/AccentCaret.h"
 #include "ui/controls/FloatingPanel.h"
 #include "ui/kit/DelayedCalls.h"
 #include "ui/kit/ModelBinding.h"
@@ -92,6 +93,18 @@ TEST(InstructionField, KeepsTheLimitedTextWithUndoAcrossTheOutsideCut)
     EXPECT_EQ(field.text(), model);
     field.editor()->undo();
     EXPECT_EQ(field.text().toUcs4().size(), 1000);
+}
+
+TEST(InstructionField, KeepsTypedQuotesStraightAndItsCaretInTheAccent)
+{
+    InstructionField field(false);
+    QString typed;
+    QObject::connect(&field, &InstructionField::textEdited, &field, [&](const QString &text) { typed = text; });
+    QTest::keyClicks(field.editor(), QStringLiteral("\"yes\" and 'no'"));
+    EXPECT_EQ(field.text(), QStringLiteral("\"yes\" and 'no'"));
+    EXPECT_EQ(typed, field.text());
+    EXPECT_TRUE(AccentCaret::isAttached(field.editor()));
+    EXPECT_EQ(field.editor()->cursorWidth(), 0);
 }
 
 TEST(InstructionField, SettingTheShownTextAgainChangesNothing)
