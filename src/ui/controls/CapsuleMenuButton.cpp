@@ -5,6 +5,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,7 +28,9 @@ CapsuleMenuButton::CapsuleMenuButton(QWidget *label, std::function<QMenu *()> me
     // Clicks on the label are the button's.
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label->accessibleName());
+    // The label names the button: its own accessible name, else the text it shows.
+    const auto *text = qobject_cast<QLabel *>(label);
+    setAccessibleName(!label->accessibleName().isEmpty() || !text ? label->accessibleName() : text->text());
     connect(this, &QAbstractButton::clicked, this, &CapsuleMenuButton::openMenu);
 }
 

@@ -92,6 +92,7 @@ TEST(CapsuleMenuButton, BuildsANewMenuOnEveryClickUnderItsLeftEdge)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(button->sizeHint().height(), 26);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Чистка"));
 
     QSignalSpy opened(button, &CapsuleMenuButton::menuOpened);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 13));
