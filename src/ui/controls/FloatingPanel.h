@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+class PanelWindowHints;
+}
+
+namespace quorvel::ui {
+
+// The application's one floating panel window: frameless, above other windows, on every desktop, out
+// of the taskbar and pager. It shows without taking the keyboard (`show()` leaves the keyboard with
+// the application the user works in) and takes it when asked (`takeKeyboard`). Its background moves
+// it and its edges resize it, since it has no frame. Escape anywhere in it calls `onEscape` and does
+// nothing else; its single-line fields draw their caret and selection in the accent, other text views
+// keep their own colours. It is translucent only when a compositor can show what is behind it.
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit FloatingPanel(QWidget *parent = nullptr);
+    ~FloatingPanel() override;
+
+    // Set by the panel controller; nothing happens on Escape while it is empty.
+    std::function<void()> onEscape;
+
+    // The panel's Escape handling, also for text views that pass Escape on.
+    void cancelOperation();
+    // Shows the panel if needed and makes it the window that receives the keyboard.
+    void takeKeyboard();
+
+    bool isTranslucent() const { return m_translucent; }
+
+    void setVisible(bool visible) override;
+
+    // Width of the band along the edges that resizes the panel.
+    static constexpr int resizeBand = 6;
+    static constexpr double cornerRadius = 12;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void styleFocusedField(QWidget *now);
+    Qt::Edges edgesAt(QPoint pos) const;
+
+    std::shared_ptr<PanelWindowHints> m_hints;
+    QMetaObject::Connection m_focusWatch;
+    bool m_translucent = false;
+    // A move by hand where the window system cannot move the window itself.
+    std::optional<QPoint> m_dragOffset;
+};
+
+// The window-manager hints of the running window system, or none (offscreen, Wayland without X).
+std::shared_ptr<PanelWindowHints> panelWindowHints();
+
+} // namespace quorvel::ui

@@ -1,0 +1,149 @@
+#include "ui/controls/SettingsMenuButton.h"
+
+#include "ui/controls/MenuItems.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/ThemeColors.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::ui {
+
+namespace {
+
+constexpr double chevronSize = 9;
+constexpr double focusRingOpacity = 0.7;
+
+} // namespace
+
+SettingsMenuButton::SettingsMenuButton(const QString &title, bool isField, std::function<QMenu *()> items,
+                                       QWidget *parent)
+    : WellFrame(isField ? 7 : 6, parent), m_field(isField), m_items(std::move(items))
+{
+    setFont(isField ? uiFont(12.5) : uiFont(12, FontWeight::medium));
+    setFocusPolicy(Qt::TabFocus);
+    setMaximumWidth(isField ? fieldMaxWidth : QWIDGETSIZE_MAX);
+    setSizePolicy(isField ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTitle(title);
+}
+
+void SettingsMenuButton::setTitle(const QString &title)
+{
+    m_title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
+double SettingsMenuButton::padding() const
+{
+    return m_field ? 9 : 10;
+}
+
+double SettingsMenuButton::spacing() const
+{
+    return m_field ? 8 : 6;
+}
+
+int SettingsMenuButton::minimumHeight() const
+{
+    return m_field ? 28 : 26;
+}
+
+QSize SettingsMenuButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    double width = 2 * padding() + metrics.horizontalAdvance(m_title) + spacing() + symbols::boxSize(chevronSize);
+    if (m_field)
+        width = std::min<double>(width, fieldMaxWidth);
+    else
+        width = std::max<double>(width, compactMinWidth);
+    const double height = std::max<double>(minimumHeight(), metrics.height());
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+QSize SettingsMenuButton::minimumSizeHint() const
+{
+    if (!m_field)
+        return sizeHint();
+    return QSize(int(2 * padding() + spacing() + symbols::boxSize(chevronSize)) + 24, sizeHint().height());
+}
+
+void SettingsMenuButton::paintEvent(QPaintEvent *event)
+{
+    WellFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double box = symbols::boxSize(chevronSize);
+    const QFontMetricsF metrics(font());
+    const double available = width() - 2 * padding() - spacing() - box;
+    const QString shown = metrics.elidedText(m_title, Qt::ElideRight, available);
+    const double textWidth = metrics.horizontalAdvance(shown);
+    // Compact: the row is centred in the control; field: text at the leading edge, chevrons trailing.
+    const double rowWidth = textWidth + spacing() + box;
+    const double x = m_field ? padding() : (width() - rowWidth) / 2;
+    const double chevronX = m_field ? width() - padding() - box : x + textWidth + spacing();
+    painter.setFont(font());
+    painter.setPen(toQColor(Theme::text));
+    const double baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(QPointF(x, baseline), shown);
+    symbols::paint(painter, QRectF(chevronX, (height() - box) / 2, box, box), QStringLiteral("chevron.up.chevron.down"),
+                   chevronSize, FontWeight::semibold, toQColor(Theme::secondary));
+    if (m_keyboardFocus && hasFocus()) {
+        QPainterPath ring;
+        const double radius = m_field ? 7 : 6;
+        ring.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        painter.strokePath(ring, QPen(toQColor(Theme::accent, focusRingOpacity), 1.5));
+    }
+}
+
+void SettingsMenuButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
+        openMenu();
+}
+
+void SettingsMenuButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        openMenu();
+        return;
+    default:
+        WellFrame::keyPressEvent(event);
+    }
+}
+
+void SettingsMenuButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    WellFrame::focusInEvent(event);
+}
+
+void SettingsMenuButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    update();
+    WellFrame::focusOutEvent(event);
+}
+
+void SettingsMenuButton::openMenu()
+{
+    if (QMenu *menu = popUpFreshMenu(m_items, mapToGlobal(QPoint(0, height() + 4)), width()))
+        emit menuOpened(menu);
+}
+
+} // namespace quorvel::ui

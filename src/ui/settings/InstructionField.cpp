@@ -1,0 +1,158 @@
+#include "ui/settings/InstructionField.h"
+
+#include "base/Localization.h"
+#include "ui/controls/AccentCaret.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ThemeColors.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::ui {
+
+InstructionTextEdit::InstructionTextEdit(QWidget *parent) : QPlainTextEdit(parent), m_caret(nullptr)
+{
+    m_caret = AccentCaret::attach(this);
+}
+
+void InstructionTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QWidget *target = window();
+        if (target && target != this) {
+            QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(target, &forwarded);
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void InstructionTextEdit::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (m_caret)
+        m_caret->paintCaret();
+}
+
+QString InstructionField::placeholder()
+{
+    return localized(u"Например: перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. "
+                     u"Пиши на том же языке, что и надиктовано.");
+}
+
+InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget *parent)
+    : QWidget(parent), m_editor(new InstructionTextEdit(this))
+{
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setTabChangesFocus(true);
+    m_editor->setUndoRedoEnabled(true);
+    m_editor->setFont(uiFont(fontSize));
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    m_editor->setPlaceholderText(placeholder());
+    // The vertical inset scrolls with the text as a document margin; the horizontal one adds the
+    // line padding and stays put.
+    m_editor->document()->setDocumentMargin(insetY);
+    m_editor->setHorizontalInset(insetX + linePadding - insetY);
+
+    QPalette palette = m_editor->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+        palette.setColor(group, QPalette::Window, Qt::transparent);
+        palette.setColor(group, QPalette::Text, toQColor(Theme::nsText));
+        palette.setColor(group, QPalette::PlaceholderText, toQColor(Theme::secondary));
+        palette.setColor(group, QPalette::Highlight, toQColor(Theme::nsAccent, Theme::selectionAlpha));
+        palette.setColor(group, QPalette::HighlightedText, toQColor(Theme::nsText));
+    }
+    m_editor->setPalette(palette);
+
+    const QString name = localized(u"Инструкция");
+    setAccessibleName(name);
+    m_editor->setAccessibleName(name);
+    setFocusProxy(m_editor);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        fitHeight();
+        if (m_settingText)
+            return;
+        m_reportingEdit = true;
+        emit textEdited(m_editor->toPlainText());
+        m_reportingEdit = false;
+    });
+    setFixedHeight(minimumHeight);
+
+    if (takesFocus)
+        calls.after(focusDelay, this, [this] { takeKeyboard(); });
+}
+
+QString InstructionField::text() const
+{
+    return m_editor->toPlainText();
+}
+
+void InstructionField::setText(const QString &text)
+{
+    if (text == m_editor->toPlainText())
+        return;
+    // An edit of the document rather than setPlainText, which would drop the undo history. A text the
+    // model changed in answer to the user's edit (an instruction cut to its limit) joins that edit's
+    // undo step: undoing it must go back to before the user's edit, not to the uncut text, which the
+    // model would cut again at once.
+    m_settingText = true;
+    QTextCursor cursor(m_editor->document());
+    if (m_reportingEdit)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    m_settingText = false;
+}
+
+void InstructionField::takeKeyboard()
+{
+    // A field that is not inside a window has nothing to take the keyboard from.
+    if (window() == this)
+        return;
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+void InstructionField::fitHeight()
+{
+    const QTextDocument *document = m_editor->document();
+    double lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+    const double lineHeight = QFontMetricsF(m_editor->font()).lineSpacing();
+    const double wanted = lines * lineHeight + 2 * insetY;
+    setFixedHeight(std::clamp(int(std::ceil(wanted)), minimumHeight, maximumHeight));
+}
+
+void InstructionField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, toQColor(Theme::fieldFill));
+}
+
+} // namespace quorvel::ui

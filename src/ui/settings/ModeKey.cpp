@@ -1,0 +1,53 @@
+#include "ui/settings/ModeKey.h"
+
+#include "ui/controls/Keycap.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ThemeColors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::ui {
+
+namespace {
+
+constexpr double textOpacity = 0.82;
+constexpr double paddingY = 2;
+
+} // namespace
+
+ModeKey::ModeKey(const QString &label, QWidget *parent) : QWidget(parent)
+{
+    setFont(uiFont(11, FontWeight::semibold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setLabel(label);
+}
+
+void ModeKey::setLabel(const QString &label)
+{
+    m_label = label;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+QSize ModeKey::sizeHint() const
+{
+    const double textWidth = TabularDigits(font()).width(m_label);
+    const double height = QFontMetricsF(font()).height() + 2 * paddingY;
+    return QSize(int(std::ceil(std::max<double>(minimumWidth, textWidth))), int(std::ceil(height)));
+}
+
+void ModeKey::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF bounds(rect());
+    paintKeyShape(painter, bounds);
+    painter.setPen(toQColor(Theme::text, textOpacity));
+    TabularDigits(font()).drawCentered(painter, bounds, m_label);
+}
+
+} // namespace quorvel::ui

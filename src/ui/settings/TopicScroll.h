@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+
+namespace quorvel::ui {
+
+// The scrolling body of a settings page: its blocks in a column without spacing, padded 20 left and
+// right, 2 above and 24 below, scrolling vertically without visible scroll bars (wheel, keyboard and
+// touchpad still scroll). The visible area fades out over its lowest 28 px; the fade belongs to the
+// visible area, so it stays in place while the content scrolls under it.
+class TopicScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TopicScroll(QWidget *parent = nullptr);
+
+    // Appends a block below the others; the page owns it.
+    void addBlock(QWidget *block);
+    QWidget *content() const { return widget(); }
+    // The mask over the visible area: opaque, then a linear fade over its last `fadeHeight` px.
+    QGraphicsOpacityEffect *fade() const { return m_fade; }
+
+    static constexpr int fadeHeight = 28;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateFade();
+
+    QVBoxLayout *m_column;
+    QGraphicsOpacityEffect *m_fade;
+};
+
+} // namespace quorvel::ui
