@@ -40,7 +40,7 @@ void DictationController::sessionEnded(const Outcome &outcome, const DictationSe
         break;
     case Outcome::Kind::noMicrophoneAccess:
         m_badge->hide();
-        setPhase(Phase::error({localized(u"Нет доступа к микрофону: Настройки системы → Конфиденциальность → Микрофон"),
+        setPhase(Phase::error({localized(u"Нет доступа к микрофону: Параметры системы → Конфиденциальность → Микрофон"),
                                Failure::Cause::noMicrophoneAccess()}));
         notifyStateChange();
         callShowPanel();

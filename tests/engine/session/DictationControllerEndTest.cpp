@@ -257,6 +257,18 @@ TEST(DictationControllerEndTest, SignedOutReturnsToAPanelAndOpensTheSettings)
     EXPECT_TRUE(f.notes.contains("showPanel"));
 }
 
+TEST(DictationControllerEndTest, RefusedMicrophoneSaysWhereToAllowIt)
+{
+    ControllerFixture f;
+    f.fake.microphoneGranted = false;
+    f.startRecording(Kind::panel);
+    EXPECT_EQ(f.controller.phase(),
+              Phase::error({"Нет доступа к микрофону: Параметры системы → Конфиденциальность → Микрофон",
+                            Cause::noMicrophoneAccess()}));
+    EXPECT_TRUE(f.notes.contains("showPanel"));
+    EXPECT_FALSE(f.notes.contains("openSettings"));
+}
+
 TEST(DictationControllerEndTest, EscapeBeforeTheMicrophoneOpensLeavesNothing)
 {
     ControllerFixture f;
