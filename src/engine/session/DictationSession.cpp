@@ -22,21 +22,29 @@ DictationSession::Outcome DictationSession::endBeforeMicrophone(Outcome outcome)
     return outcome;
 }
 
+DictationSession::Outcome DictationSession::endOnError(const std::exception_ptr &error)
+{
+    if (isCancellation(error))
+        return endBeforeMicrophone(Outcome::of(Outcome::Kind::cancelled));
+    const SessionFailure failure = SessionFailure::of(error);
+    return endBeforeMicrophone(Outcome::failure(failure.message, failure.serverCode));
+}
+
 QCoro::Task<DictationSession::Outcome> DictationSession::run(std::function<void()> onEscape, std::stop_token stop)
 {
     // The dependencies are not expected to fail other than by cancellation; one that does ends the
     // dictation with its message rather than leaving it running for ever.
     std::optional<QString> token;
+    std::exception_ptr error;
     try {
         QCoro::Task<std::optional<QString>> asking = m_deps.deviceToken(stop);
         std::optional<QString> answer = co_await asking;
         token = std::move(answer);
-    } catch (const Cancelled &) {
-        co_return endBeforeMicrophone(Outcome::of(Outcome::Kind::cancelled));
     } catch (...) {
-        const SessionFailure failure = SessionFailure::of(std::current_exception());
-        co_return endBeforeMicrophone(Outcome::failure(failure.message, failure.serverCode));
+        error = std::current_exception();
     }
+    if (error)
+        co_return endOnError(error);
     if (!token)
         co_return endBeforeMicrophone(
             Outcome::of(stop.stop_requested() ? Outcome::Kind::cancelled : Outcome::Kind::signedOut));
@@ -47,12 +55,11 @@ QCoro::Task<DictationSession::Outcome> DictationSession::run(std::function<void(
     try {
         QCoro::Task<bool> asking = m_deps.microphoneAccess(stop);
         granted = co_await asking;
-    } catch (const Cancelled &) {
-        co_return endBeforeMicrophone(Outcome::of(Outcome::Kind::cancelled));
     } catch (...) {
-        const SessionFailure failure = SessionFailure::of(std::current_exception());
-        co_return endBeforeMicrophone(Outcome::failure(failure.message, failure.serverCode));
+        error = std::current_exception();
     }
+    if (error)
+        co_return endOnError(error);
     if (!granted)
         co_return endBeforeMicrophone(
             Outcome::of(stop.stop_requested() ? Outcome::Kind::cancelled : Outcome::Kind::noMicrophoneAccess));

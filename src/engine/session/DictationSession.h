@@ -83,6 +83,8 @@ public:
 private:
     Outcome cancelledOutcome() const;
     Outcome endBeforeMicrophone(Outcome outcome);
+    // The token or the permission call threw: a cancellation, or a dependency that failed.
+    Outcome endOnError(const std::exception_ptr &error);
     QCoro::Task<Outcome> record(QString token, std::function<void()> onEscape, std::stop_token stop);
     Outcome streamError(const std::exception_ptr &error, const std::stop_token &stop);
 

@@ -1,6 +1,7 @@
 #include "RecordingDependencies.h"
 
 #include "base/async/TaskHandle.h"
+#include "core/api/ServerError.h"
 #include "engine/audio/Microphone.h"
 #include "engine/recognition/RecognitionError.h"
 #include "engine/session/DictationSession.h"

@@ -12,6 +12,8 @@ QCoro::Task<std::optional<QString>> answerToken(RecordingDependencies *self)
         QCoro::Task<void> waiting = self->tokenGate->wait();
         co_await waiting;
     }
+    if (self->tokenFailure)
+        std::rethrow_exception(self->tokenFailure);
     std::optional<QString> token = self->token;
     co_return token;
 }

@@ -29,6 +29,8 @@ public:
 
     // Answers.
     std::optional<QString> token = QStringLiteral("token-1");
+    // Thrown by the token call instead of answering.
+    std::exception_ptr tokenFailure;
     bool microphoneGranted = true;
     std::optional<qint32> frontmost = 4242;
     // Combinations registerHotKey refuses (by key code).
