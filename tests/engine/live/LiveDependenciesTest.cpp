@@ -4,6 +4,8 @@
 #include "core/hotkeys/HotKeyCenter.h"
 #include "engine/session/LiveDependencies.h"
 
+#include <QNetworkReply>
+
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
@@ -96,9 +98,14 @@ TEST_F(LiveDependencies, AccessChangedRefreshesTheAccountInTheBackground)
 {
     logInAsDeveloper();
     const qsizetype before = requestCount(statusPath);
+    int answers = 0;
+    QObject::connect(&network, &QNetworkAccessManager::finished, &network, [&] { ++answers; });
     deps.accessChanged();
     EXPECT_EQ(requestCount(statusPath), before);
     EXPECT_TRUE(runUntil([&] { return requestCount(statusPath) == before + 1; }));
+    // The refresh ends with its answer, before the store goes.
+    EXPECT_TRUE(runUntil([&] { return answers == 1; }));
+    drainEvents();
 }
 
 TEST_F(LiveDependencies, ActivityCarriesTheReasonAndHotKeysGoToTheCenter)
