@@ -1,4 +1,6 @@
 #include "engine/session/TriggerRouter.h"
+#include "FakeDictationTarget.h"
+
 #include "core/hotkeys/FakeHotKeyBackend.h"
 #include "core/hotkeys/HotKeyCenter.h"
 #include "core/settings/AppSettings.h"
@@ -15,51 +17,6 @@ namespace {
 
 using Kind = DictationKind;
 using namespace std::chrono_literals;
-
-// A dictation that only records what it is asked and is as busy as the test says. A start makes it
-// busy with the given kind; a stop ends it at once.
-class FakeDictation : public TriggerTarget {
-public:
-    bool isBusy() const override { return busy; }
-    Kind kind() const override { return currentKind; }
-    void start(Kind k) override
-    {
-        calls << QStringLiteral("start %1").arg(name(k));
-        if (busy)
-            return;
-        busy = true;
-        currentKind = k;
-    }
-    void resolveKind(Kind k) override
-    {
-        calls << QStringLiteral("resolve %1").arg(name(k));
-        if (currentKind == Kind::pending && k != Kind::pending)
-            currentKind = k;
-    }
-    void toggle() override { calls << QStringLiteral("toggle"); }
-    void stopSession() override
-    {
-        calls << QStringLiteral("stop");
-        busy = false;
-    }
-
-    static QString name(Kind k)
-    {
-        switch (k) {
-        case Kind::pending:
-            return QStringLiteral("pending");
-        case Kind::panel:
-            return QStringLiteral("panel");
-        case Kind::quick:
-            return QStringLiteral("quick");
-        }
-        return {};
-    }
-
-    QStringList calls;
-    bool busy = false;
-    Kind currentKind = Kind::panel;
-};
 
 class FakeMouseTrigger : public MouseTrigger {
 public:
@@ -89,7 +46,7 @@ struct RouterFixture {
         return t;
     }
 
-    FakeDictation dictation;
+    FakeDictationTarget dictation;
     MemoryDefaultsStore defaults;
     AppSettings settings;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
