@@ -90,9 +90,12 @@ TEST_F(LogindActivityTest, HoldsAnIdleInhibitorUntilTheActivityEnds)
     drainEvents();
     EXPECT_FALSE(logind.isReleased(0));
     activity.end(token);
-    // The bus's copy of the answer goes with its watcher, which the event loop deletes later.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(logind.isReleased(0));
+    // Other copies go soon after: the answer's with its watcher, which the event loop deletes later,
+    // and the service's once the bus's thread has sent it.
+    EXPECT_TRUE(runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return logind.isReleased(0);
+    }));
 }
 
 TEST_F(LogindActivityTest, ActivityEndedBeforeTheAnswerReleasesItOnArrival)
