@@ -42,9 +42,12 @@ void DictationController::process(const ModeChoice &choice, const Delivery &deli
     if (const std::optional<ProcessingMode> builtIn = choice.builtInMode()) {
         request = ProcessingRequest::builtIn(*builtIn);
     } else {
-        for (const CustomMode &custom : m_settings.customModes())
-            if (custom.id == choice.customID())
+        for (const CustomMode &custom : m_settings.customModes()) {
+            if (custom.id == choice.customID()) {
                 mode = custom;
+                break;
+            }
+        }
         if (!mode)
             return;
         request = ProcessingRequest::custom(mode->instruction);
