@@ -138,12 +138,13 @@ void DictationController::handleSessionEvent(const DictationSession::Event &even
 void DictationController::apply(const Recognition &recognition)
 {
     // Only the growth of the final text reaches the editor, so the user's edits of what is already
-    // there survive every update.
-    const qsizetype count = graphemeClusterCount(recognition.final);
-    if (m_consumed < count) {
-        const qsizetype seen = firstGraphemeClusters(recognition.final, m_consumed).size();
-        setEditText(m_editText + recognition.final.mid(seen));
-        setConsumed(count);
+    // there survive every update. The part already consumed ends on a character boundary, so the
+    // growth is counted on its own: one pass over the whole text per update.
+    const qsizetype seen = firstGraphemeClusters(recognition.final, m_consumed).size();
+    if (seen < recognition.final.size()) {
+        const QString growth = recognition.final.mid(seen);
+        setEditText(m_editText + growth);
+        setConsumed(m_consumed + graphemeClusterCount(growth));
     }
     setLiveText(recognition.live);
 }
