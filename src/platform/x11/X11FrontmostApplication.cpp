@@ -1,0 +1,116 @@
+#include "platform/x11/X11FrontmostApplication.h"
+
+#include "platform/x11/XcbConnection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace quorvel::x11 {
+
+namespace {
+
+// Frees an xcb reply however the query ends.
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> ReplyPointer<Reply> own(Reply *reply)
+{
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+// How far up from the focused window an application's window is looked for.
+constexpr int maximumAncestors = 8;
+
+} // namespace
+
+X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<XcbConnection> connection)
+    : m_connection(std::move(connection))
+{
+}
+
+xcb_atom_t X11FrontmostApplication::atom(const char *name) const
+{
+    xcb_connection_t *c = m_connection->connection();
+    auto reply = own(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t X11FrontmostApplication::activeWindow() const
+{
+    const xcb_atom_t active = atom("_NET_ACTIVE_WINDOW");
+    if (active == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    xcb_connection_t *c = m_connection->connection();
+    auto reply = own(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_connection->root(), active, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+}
+
+xcb_window_t X11FrontmostApplication::focusedClient() const
+{
+    xcb_connection_t *c = m_connection->connection();
+    auto focus = own(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_window_t window = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    for (int i = 0; i < maximumAncestors; ++i) {
+        if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_connection->root())
+            return XCB_WINDOW_NONE;
+        if (windowClass(window))
+            return window;
+        auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+std::optional<QString> X11FrontmostApplication::windowClass(xcb_window_t window) const
+{
+    xcb_connection_t *c = m_connection->connection();
+    auto reply = own(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr));
+    if (!reply || reply->format != 8)
+        return std::nullopt;
+    // "instance\0class\0": the class is the second string.
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> parts = value.split('\0');
+    if (parts.size() < 2 || parts[1].isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(parts[1]);
+}
+
+std::optional<qint32> X11FrontmostApplication::windowProcess(xcb_window_t window) const
+{
+    const xcb_atom_t pid = atom("_NET_WM_PID");
+    if (pid == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_connection_t *c = m_connection->connection();
+    auto reply = own(xcb_get_property_reply(c, xcb_get_property(c, 0, window, pid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    const quint32 value = *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    if (value == 0 || value > quint32(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(value);
+}
+
+std::optional<RunningApplication> X11FrontmostApplication::current() const
+{
+    if (!m_connection || !m_connection->isValid())
+        return std::nullopt;
+    xcb_window_t window = activeWindow();
+    if (window == XCB_WINDOW_NONE)
+        window = focusedClient();
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const std::optional<QString> appClass = windowClass(window);
+    const RunningApplication app{windowProcess(window), appClass, appClass};
+    // Replies read here may have brought events along; let the connection hand them on.
+    m_connection->scheduleRead();
+    return app;
+}
+
+} // namespace quorvel::x11
