@@ -1,6 +1,6 @@
 // Microphone capture against the virtual microphone of scripts/with-audio (scripts/bench runs it
-// there), fed here at the pace of a real one. Targets: openMicrophone to the first chunk in the channel within 60 ms (median), and
-// capture costing at most 1 % of one core per second of audio.
+// there), fed here at the pace of a real one. Targets: openMicrophone to the first chunk in the channel within 60 ms
+// (median), and capture costing at most 1 % of one core per second of audio.
 #include "engine/audio/AudioCapture.h"
 
 #include <QCoreApplication>
@@ -11,10 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
-#include <ctime>
 
 using namespace quorvel;
 using Clock = std::chrono::steady_clock;
@@ -164,7 +164,12 @@ void BM_OpenMicrophoneToFirstChunk(benchmark::State &state)
         endCapture(microphone, reading, state);
     }
 }
-BENCHMARK(BM_OpenMicrophoneToFirstChunk)->Arg(CaptureTimings().period.count())->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenMicrophoneToFirstChunk)
+    ->Arg(CaptureTimings().period.count())
+    ->Arg(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The process's CPU time while two seconds of audio are captured and read, less the feeder's.
 void BM_CaptureCpuPerSecondOfAudio(benchmark::State &state)
@@ -193,7 +198,11 @@ void BM_CaptureCpuPerSecondOfAudio(benchmark::State &state)
     }
     state.counters["cpu_percent_of_core"] = percent;
 }
-BENCHMARK(BM_CaptureCpuPerSecondOfAudio)->Arg(CaptureTimings().period.count())->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CaptureCpuPerSecondOfAudio)
+    ->Arg(CaptureTimings().period.count())
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -34,11 +34,12 @@ QList<Transcript> fullHistory()
 {
     QList<Transcript> items;
     for (int r = 0; r < HistoryStore::maximumCount; ++r) {
-        Transcript transcript{QUuid::createUuid(), Timestamp{789000000.0 + r * 37.123}, prose(r), 12.5 + r, {}, {}, false};
+        Transcript transcript{
+            QUuid::createUuid(), Timestamp{789000000.0 + r * 37.123}, prose(r), 12.5 + r, {}, {}, false};
         for (int v = 0; v < 5; ++v) {
             transcript.versions.append(Version{QUuid::createUuid(), Timestamp{789000100.0 + r * 37.123 + v},
-                                               v % 2 ? QStringLiteral("cleanup") : QStringLiteral("prompt"), std::nullopt,
-                                               prose(r + v + 1)});
+                                               v % 2 ? QStringLiteral("cleanup") : QStringLiteral("prompt"),
+                                               std::nullopt, prose(r + v + 1)});
         }
         transcript.selectedVersionID = transcript.versions.last().id;
         items.append(transcript);

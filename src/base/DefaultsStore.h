@@ -33,8 +33,7 @@ public:
     std::optional<TextDictionary> textDictionary(const QString &key) const { return get<TextDictionary>(key); }
 
 private:
-    template<typename T>
-    std::optional<T> get(const QString &key) const
+    template <typename T> std::optional<T> get(const QString &key) const
     {
         const auto stored = value(key);
         if (!stored)

@@ -169,8 +169,7 @@ void ObjectReader::fail(const QString &key)
         m_failedKey = key;
 }
 
-template<typename T, typename Convert>
-T ObjectReader::required(const QString &key, Convert convert)
+template <typename T, typename Convert> T ObjectReader::required(const QString &key, Convert convert)
 {
     std::optional<T> value = convert(m_object.value(key));
     if (!value) {
@@ -180,8 +179,7 @@ T ObjectReader::required(const QString &key, Convert convert)
     return *value;
 }
 
-template<typename T, typename Convert>
-std::optional<T> ObjectReader::optional(const QString &key, Convert convert)
+template <typename T, typename Convert> std::optional<T> ObjectReader::optional(const QString &key, Convert convert)
 {
     const QJsonValue raw = m_object.value(key);
     if (raw.isUndefined() || raw.isNull())
@@ -192,18 +190,31 @@ std::optional<T> ObjectReader::optional(const QString &key, Convert convert)
     return value;
 }
 
-QString ObjectReader::requiredString(const QString &key) { return required<QString>(key, toString); }
-Timestamp ObjectReader::requiredTimestamp(const QString &key) { return required<Timestamp>(key, toTimestamp); }
-QUuid ObjectReader::requiredUuid(const QString &key) { return required<QUuid>(key, toUuid); }
+QString ObjectReader::requiredString(const QString &key)
+{
+    return required<QString>(key, toString);
+}
+Timestamp ObjectReader::requiredTimestamp(const QString &key)
+{
+    return required<Timestamp>(key, toTimestamp);
+}
+QUuid ObjectReader::requiredUuid(const QString &key)
+{
+    return required<QUuid>(key, toUuid);
+}
 
 qint64 ObjectReader::requiredInteger(const QString &key, qint64 min, qint64 max)
 {
     return required<qint64>(key, [&](const QJsonValue &v) { return toInteger(v, min, max); });
 }
 
-
-std::optional<QString> ObjectReader::optionalString(const QString &key) { return optional<QString>(key, toString); }
-std::optional<QUuid> ObjectReader::optionalUuid(const QString &key) { return optional<QUuid>(key, toUuid); }
-
+std::optional<QString> ObjectReader::optionalString(const QString &key)
+{
+    return optional<QString>(key, toString);
+}
+std::optional<QUuid> ObjectReader::optionalUuid(const QString &key)
+{
+    return optional<QUuid>(key, toUuid);
+}
 
 } // namespace quorvel::json

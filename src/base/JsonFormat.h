@@ -17,8 +17,8 @@ namespace quorvel::json {
 // 2001 (a JSON number), UUIDs as 36 upper-case characters, compact output, unknown keys ignored, and
 // strict typed reading: a value of the wrong type fails instead of being coerced.
 
-QString uuidString(const QUuid &uuid);                    // "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"
-std::optional<QUuid> parseUuid(QStringView text);         // exactly 8-4-4-4-12 hex digits, either case
+QString uuidString(const QUuid &uuid);            // "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"
+std::optional<QUuid> parseUuid(QStringView text); // exactly 8-4-4-4-12 hex digits, either case
 
 QJsonValue fromTimestamp(Timestamp t);
 QJsonValue fromUuid(const QUuid &uuid);
@@ -59,10 +59,8 @@ public:
     QString failedKey() const { return m_failedKey; }
 
 private:
-    template<typename T, typename Convert>
-    T required(const QString &key, Convert convert);
-    template<typename T, typename Convert>
-    std::optional<T> optional(const QString &key, Convert convert);
+    template <typename T, typename Convert> T required(const QString &key, Convert convert);
+    template <typename T, typename Convert> std::optional<T> optional(const QString &key, Convert convert);
     void fail(const QString &key);
 
     QJsonObject m_object;

@@ -69,9 +69,15 @@ QString localized(QStringView key, qint64 count)
     const auto entry = pluralTable().constFind(form);
     if (entry != pluralTable().constEnd()) {
         switch (russianPluralCategory(count)) {
-        case 0: form = QString::fromUtf16(entry->one); break;
-        case 1: form = QString::fromUtf16(entry->few); break;
-        default: form = QString::fromUtf16(entry->many); break;
+        case 0:
+            form = QString::fromUtf16(entry->one);
+            break;
+        case 1:
+            form = QString::fromUtf16(entry->few);
+            break;
+        default:
+            form = QString::fromUtf16(entry->many);
+            break;
         }
     }
     return replaceFirstPlaceholder(form, QString::number(count));

@@ -11,9 +11,8 @@ namespace quorvel {
 
 // A callback that holds its target weakly: once the target is gone, calling it does nothing
 // (and a callback with a result returns a default-constructed one).
-template<typename Target, typename F>
-auto weakCallback(Target *target, F f)
-    requires std::is_base_of_v<QObject, Target>
+template <typename Target, typename F>
+auto weakCallback(Target *target, F f) requires std::is_base_of_v<QObject, Target>
 {
     return [guard = QPointer<Target>(target), f = std::move(f)](auto &&...args) {
         using R = std::invoke_result_t<F, Target *, decltype(args)...>;
@@ -27,8 +26,7 @@ auto weakCallback(Target *target, F f)
     };
 }
 
-template<typename Target, typename F>
-auto weakCallback(const std::shared_ptr<Target> &target, F f)
+template <typename Target, typename F> auto weakCallback(const std::shared_ptr<Target> &target, F f)
 {
     return [weak = std::weak_ptr<Target>(target), f = std::move(f)](auto &&...args) {
         using R = std::invoke_result_t<F, Target *, decltype(args)...>;

@@ -131,9 +131,9 @@ TEST(FailureRuleTest, ParsesTheCommandLineForms)
 
 TEST(CommandLineTest, ReadsPortAccountsAndFailures)
 {
-    const CommandLineOutcome parsed = CommandLine::parse(
-        {"quorvel-devserver", "--port", "5080", "--account=a@b.c:p:w", "--account", "x@y.z:q", "--fail",
-         "api/v1/process=busy", "--support-url", "https://chat.example/s"});
+    const CommandLineOutcome parsed =
+        CommandLine::parse({"quorvel-devserver", "--port", "5080", "--account=a@b.c:p:w", "--account", "x@y.z:q",
+                            "--fail", "api/v1/process=busy", "--support-url", "https://chat.example/s"});
     ASSERT_TRUE(parsed.options.has_value()) << parsed.message.toStdString();
     EXPECT_EQ(parsed.options->port, 5080);
     const QList<DevAccount> accounts{{"a@b.c", "p:w"}, {"x@y.z", "q"}};
@@ -148,7 +148,7 @@ TEST(CommandLineTest, ReadsPortAccountsAndFailures)
     EXPECT_TRUE(help.message.contains(QStringLiteral("reverse")));
 
     const QStringList bad[] = {
-        {"d", "--port", "70000"}, {"d", "--port"}, {"d", "--account", "nopassword"}, {"d", "--account", "a@b:"},
+        {"d", "--port", "70000"}, {"d", "--port"},  {"d", "--account", "nopassword"},        {"d", "--account", "a@b:"},
         {"d", "--fail", "x"},     {"d", "--bogus"}, {"d", "--support-url", "relative/path"},
     };
     for (const QStringList &arguments : bad) {

@@ -23,7 +23,8 @@ protected:
     QString signIn(const QString &device = QStringLiteral("D1"))
     {
         const DevAccount account = DevServer::defaultAccount();
-        return std::get<AccountRegistry::Issued>(server.accounts().login(account.email, account.password, device)).token;
+        return std::get<AccountRegistry::Issued>(server.accounts().login(account.email, account.password, device))
+            .token;
     }
 
     QUrl transcribeURL() const
@@ -57,7 +58,8 @@ TEST_F(DevServerTest, BadRequestsGetAnErrorAndTheConnectionCloses)
 {
     const std::pair<QByteArray, QByteArray> table[] = {
         {"NONSENSE\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-        {"POST /api/v1/process HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
+        {"POST /api/v1/process HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented"},
         {"GET /a HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large"},
     };
@@ -83,8 +85,9 @@ TEST_F(DevServerTest, KeepsWellFormedDiagnosticsAndRefusesOthers)
     };
     auto post = [&](const QByteArray &body) {
         RawClient client(server.port());
-        client.send("POST /api/v1/diagnostics HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        client.send(
+            "POST /api/v1/diagnostics HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body);
         const QList<QByteArray> answers = client.answers(1);
         return answers.isEmpty() ? QByteArray() : statusLine(answers.first());
     };
@@ -104,7 +107,8 @@ struct SocketRun {
 
     void open(const QUrl &url, const QByteArray &token)
     {
-        QObject::connect(&socket, &QWebSocket::connected, &socket, [this] { socket.sendTextMessage(QStringLiteral("{}")); });
+        QObject::connect(&socket, &QWebSocket::connected, &socket,
+                         [this] { socket.sendTextMessage(QStringLiteral("{}")); });
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
                          [this](const QString &message) { messages.append(message); });
         QObject::connect(&socket, &QWebSocket::disconnected, &socket, [this] { closeCode = socket.closeCode(); });

@@ -76,8 +76,7 @@ TEST(HttpRequestParserTest, RefusesWhatItCannotFrameSafely)
         {"negative length", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", 400},
         {"length with letters", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1a\r\n\r\n", 400},
         {"huge length", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n", 400},
-        {"conflicting lengths",
-         "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+        {"conflicting lengths", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
         {"chunked body", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
         {"body over the limit", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 2000000\r\n\r\n", 413},
     };
@@ -160,7 +159,8 @@ TEST(HttpRequestParserTest, TheOutcomeNeverDependsOnHowTheBytesArrive)
     }
     for (const Row &row : table) {
         const HttpParseResult whole = HttpRequestParser::parse(row.data, limits);
-        expectSameResult(parsedByteByByte(row.data, limits), whole, row.name + (" (" + std::to_string(row.data.size()) + " bytes)"));
+        expectSameResult(parsedByteByByte(row.data, limits), whole,
+                         row.name + (" (" + std::to_string(row.data.size()) + " bytes)"));
     }
 
     QRandomGenerator random(20261217);

@@ -13,8 +13,7 @@ namespace quorvel::test {
 
 // The outcome of a task, filled in when it ends, so that plain test code can start coroutines and
 // look at what they did while it runs the event loop.
-template<typename T>
-struct Captured {
+template <typename T> struct Captured {
     bool done = false;
     std::optional<detail::Stored<T>> value;
     std::exception_ptr error;
@@ -25,7 +24,7 @@ struct Captured {
 };
 
 // `onEnd` runs the moment the task has ended, for checks of what else has happened by then.
-template<typename T>
+template <typename T>
 QCoro::Task<void> collectInto(QCoro::Task<T> task, std::shared_ptr<Captured<T>> out, std::function<void()> onEnd)
 {
     try {
@@ -44,8 +43,7 @@ QCoro::Task<void> collectInto(QCoro::Task<T> task, std::shared_ptr<Captured<T>> 
         onEnd();
 }
 
-template<typename T>
-std::shared_ptr<Captured<T>> capture(QCoro::Task<T> task, std::function<void()> onEnd = {})
+template <typename T> std::shared_ptr<Captured<T>> capture(QCoro::Task<T> task, std::function<void()> onEnd = {})
 {
     auto out = std::make_shared<Captured<T>>();
     collectInto(std::move(task), out, std::move(onEnd));

@@ -10,8 +10,7 @@ namespace quorvel::test {
 
 // Runs the event loop until the predicate holds or the time limit passes; answers the predicate.
 // The limit only guards against a hang: a passing test never waits for it.
-inline bool runUntil(const std::function<bool()> &predicate,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline bool runUntil(const std::function<bool()> &predicate, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     QDeadlineTimer deadline(limit);
     while (!predicate()) {

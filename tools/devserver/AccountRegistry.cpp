@@ -33,7 +33,7 @@ const DevAccount *AccountRegistry::find(const QString &email) const
 }
 
 std::variant<AccountRegistry::Issued, QString> AccountRegistry::login(const QString &email, const QString &password,
-                                                                     const QString &deviceID)
+                                                                      const QString &deviceID)
 {
     const DevAccount *account = find(email);
     if (!account || account->password != password)

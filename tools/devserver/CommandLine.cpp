@@ -40,8 +40,8 @@ QString CommandLine::helpText()
                "\n"
                "Logging in from a second device revokes the first device's token (device_revoked).\n"
                "\n")
-               .arg(account.email, account.password)
-           + TextRewriter::description();
+               .arg(account.email, account.password) +
+           TextRewriter::description();
 }
 
 CommandLineOutcome CommandLine::parse(const QStringList &arguments)
@@ -60,8 +60,8 @@ CommandLineOutcome CommandLine::parse(const QStringList &arguments)
         if (argument.startsWith(u"--") && equals > 0) {
             name = argument.left(equals);
             value = argument.mid(equals + 1);
-        } else if (name == u"--port" || name == u"--account" || name == u"--fail" || name == u"--support-url"
-                   || name == u"--recognizer" || name == u"--recognition-fail") {
+        } else if (name == u"--port" || name == u"--account" || name == u"--fail" || name == u"--support-url" ||
+                   name == u"--recognizer" || name == u"--recognition-fail") {
             if (i + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
             value = arguments[++i];

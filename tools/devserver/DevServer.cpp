@@ -1,10 +1,10 @@
 #include "DevServer.h"
 
 #include "BuildConfig.h"
-#include "base/BackendContract.h"
 #include "ConnectionGate.h"
 #include "HttpConnection.h"
 #include "TextRewriter.h"
+#include "base/BackendContract.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,12 +77,9 @@ QString bearerToken(const HttpRequest &request)
 } // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
-    : QObject(parent),
-      m_options(std::move(options)),
-      m_tcp(new QTcpServer(this)),
-      m_gate(nullptr),
-      m_webSockets(new QWebSocketServer(QStringLiteral("Quorvel development backend"),
-                                        QWebSocketServer::NonSecureMode, this)),
+    : QObject(parent), m_options(std::move(options)), m_tcp(new QTcpServer(this)), m_gate(nullptr),
+      m_webSockets(
+          new QWebSocketServer(QStringLiteral("Quorvel development backend"), QWebSocketServer::NonSecureMode, this)),
       m_recognition(new UnavailableRecognitionHandler(this))
 {
     if (m_options.accounts.isEmpty())
@@ -95,11 +92,12 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
         m_options.supportChatURL = QUrl(QString::fromUtf8(build::supportChatURL));
 
     const DevServerLimits &bounds = m_options.serverLimits;
-    m_gate = new ConnectionGate(m_tcp, bounds.maxConnections, bounds.acceptRetry,
-                                [this](QTcpSocket *socket) {
-                                    new HttpConnection(socket, this, m_options.limits, m_options.serverLimits.idleTimeout);
-                                },
-                                this);
+    m_gate = new ConnectionGate(
+        m_tcp, bounds.maxConnections, bounds.acceptRetry,
+        [this](QTcpSocket *socket) {
+            new HttpConnection(socket, this, m_options.limits, m_options.serverLimits.idleTimeout);
+        },
+        this);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, &DevServer::acceptWebSockets);
 }
 
@@ -316,9 +314,10 @@ HttpResponse DevServer::acceptDiagnostics(const HttpRequest &request)
 {
     static const QStringList kinds = {QStringLiteral("crash"), QStringLiteral("hang"), QStringLiteral("diagnostic")};
     const std::optional<QJsonObject> body = jsonObject(request.body);
-    if (!body || !strings(*body, {QStringLiteral("kind"), QStringLiteral("app_version"), QStringLiteral("os_version")})
-        || !kinds.contains(body->value(QStringLiteral("kind")).toString())
-        || !body->value(QStringLiteral("payload")).isObject())
+    if (!body ||
+        !strings(*body, {QStringLiteral("kind"), QStringLiteral("app_version"), QStringLiteral("os_version")}) ||
+        !kinds.contains(body->value(QStringLiteral("kind")).toString()) ||
+        !body->value(QStringLiteral("payload")).isObject())
         return badRequest();
     m_diagnostics.append(*body);
     if (m_diagnostics.size() > m_options.serverLimits.maxRecorded)
@@ -376,7 +375,8 @@ void DevServer::acceptWebSockets()
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         const PendingSocket pending = m_pendingSockets.take(socket->peerPort());
         if (!pending.context || !m_recognition) {
-            const QString code = pending.errorCode.isEmpty() ? QStringLiteral("upstream_unavailable") : pending.errorCode;
+            const QString code =
+                pending.errorCode.isEmpty() ? QStringLiteral("upstream_unavailable") : pending.errorCode;
             socket->sendTextMessage(QString::fromUtf8(
                 QJsonDocument(QJsonObject{{QStringLiteral("error_code"), code}}).toJson(QJsonDocument::Compact)));
             socket->close(QWebSocketProtocol::CloseCodeNormal);

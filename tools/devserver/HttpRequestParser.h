@@ -17,10 +17,10 @@ struct HttpParseResult {
     enum class Outcome { incomplete, complete, invalid };
 
     Outcome outcome = Outcome::incomplete;
-    HttpRequest request;     // when complete
-    qsizetype consumed = 0;  // bytes of the request, head and body, when complete
-    int errorStatus = 0;     // when invalid: 400, 413, 431, 501 or 505
-    QByteArray errorReason;  // when invalid, for the answer's body
+    HttpRequest request;    // when complete
+    qsizetype consumed = 0; // bytes of the request, head and body, when complete
+    int errorStatus = 0;    // when invalid: 400, 413, 431, 501 or 505
+    QByteArray errorReason; // when invalid, for the answer's body
 };
 
 // A small HTTP/1.x request parser for the development backend. It takes the bytes received so far and

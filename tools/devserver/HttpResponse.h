@@ -15,7 +15,8 @@ struct HttpResponse {
     static HttpResponse json(int status, const QJsonObject &object);
     // {"error": code}, the backend's error body.
     static HttpResponse error(int status, const QString &code);
-    static HttpResponse text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8");
+    static HttpResponse text(int status, const QByteArray &body,
+                             const QByteArray &contentType = "text/plain; charset=utf-8");
 
     QByteArray serialize(bool keepAlive) const;
     static QByteArray reasonPhrase(int status);

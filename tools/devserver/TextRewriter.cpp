@@ -17,8 +17,8 @@ QStringList words(const QString &text)
 
 QString cleanup(const QString &text)
 {
-    static const QStringList fillers = {QStringLiteral("ну"),   QStringLiteral("э"),    QStringLiteral("ээ"),
-                                        QStringLiteral("эм"),   QStringLiteral("типа"), QStringLiteral("короче")};
+    static const QStringList fillers = {QStringLiteral("ну"), QStringLiteral("э"),    QStringLiteral("ээ"),
+                                        QStringLiteral("эм"), QStringLiteral("типа"), QStringLiteral("короче")};
     QStringList kept;
     for (const QString &word : words(text)) {
         QString bare = word.toLower();
@@ -51,7 +51,7 @@ QString custom(const QString &text, const QString &instruction)
 } // namespace
 
 std::variant<QString, TextRewriter::Rejected> TextRewriter::rewrite(const QString &text, const QString &mode,
-                                                                   const QString &instruction)
+                                                                    const QString &instruction)
 {
     if (text.size() > maxTextLength)
         return Rejected{413, QStringLiteral("too_long")};

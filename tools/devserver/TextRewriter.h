@@ -27,7 +27,8 @@ public:
         QString code;
     };
 
-    static std::variant<QString, Rejected> rewrite(const QString &text, const QString &mode, const QString &instruction);
+    static std::variant<QString, Rejected> rewrite(const QString &text, const QString &mode,
+                                                   const QString &instruction);
     // The help text that documents the rewrites.
     static QString description();
 };

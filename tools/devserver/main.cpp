@@ -38,8 +38,8 @@ int main(int argc, char *argv[])
     recognition->setBehaviour(parsed.options->recognition);
     server.setRecognitionHandler(recognition);
     if (!server.listen(parsed.options->port)) {
-        err << "quorvel-devserver: cannot listen on 127.0.0.1:" << parsed.options->port << ": "
-            << server.errorString() << Qt::endl;
+        err << "quorvel-devserver: cannot listen on 127.0.0.1:" << parsed.options->port << ": " << server.errorString()
+            << Qt::endl;
         return 1;
     }
 
@@ -57,9 +57,10 @@ int main(int argc, char *argv[])
 
     // Method, path and status only: bodies and tokens are never printed, nor control characters a
     // client put in the path.
-    QObject::connect(&server, &DevServer::served, &server, [&out](const QString &method, const QString &path, int status) {
-        out << printable(method) << ' ' << printable(path) << " -> " << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status))
-            << Qt::endl;
-    });
+    QObject::connect(&server, &DevServer::served, &server,
+                     [&out](const QString &method, const QString &path, int status) {
+                         out << printable(method) << ' ' << printable(path) << " -> "
+                             << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status)) << Qt::endl;
+                     });
     return app.exec();
 }

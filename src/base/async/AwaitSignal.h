@@ -15,24 +15,20 @@ namespace quorvel {
 
 namespace detail {
 
-template<typename... Args>
-struct SignalValueOf {
+template <typename... Args> struct SignalValueOf {
     using type = std::tuple<std::decay_t<Args>...>;
 };
-template<>
-struct SignalValueOf<> {
+template <> struct SignalValueOf<> {
     using type = void;
 };
-template<typename Arg>
-struct SignalValueOf<Arg> {
+template <typename Arg> struct SignalValueOf<Arg> {
     using type = std::decay_t<Arg>;
 };
 
 } // namespace detail
 
 // What awaitSignal gives for a signal: nothing, its one argument, or a tuple of its arguments.
-template<typename... Args>
-using SignalValue = typename detail::SignalValueOf<Args...>::type;
+template <typename... Args> using SignalValue = typename detail::SignalValueOf<Args...>::type;
 
 // Waits for the next emission of `signal` from `sender`, with cancellation: when `stop` fires
 // first, `onCancel` runs at once (on this thread) and the wait ends with Cancelled on a later turn.
@@ -46,10 +42,10 @@ using SignalValue = typename detail::SignalValueOf<Args...>::type;
 // awaited is gone. The emission that resumes the wait is delivered on a later turn, like every
 // resume of the kit. Signals with a private tag argument (QTimer::timeout) need a wrapper of their
 // own; for timers use sleepFor().
-template<typename Sender, typename Signal, typename R, typename Class, typename... Args>
-    requires std::is_base_of_v<Class, Sender>
-QCoro::Task<SignalValue<Args...>> awaitSignalImpl(QPointer<Sender> sender, Signal signal, std::stop_token stop,
-                                                  std::function<void()> onCancel, R (Class::*)(Args...))
+template <typename Sender, typename Signal, typename R, typename Class, typename... Args>
+requires std::is_base_of_v<Class, Sender> QCoro::Task<SignalValue<Args...>>
+awaitSignalImpl(QPointer<Sender> sender, Signal signal, std::stop_token stop, std::function<void()> onCancel,
+                R (Class::*)(Args...))
 {
     using Value = SignalValue<Args...>;
     if (!sender)
@@ -74,7 +70,7 @@ QCoro::Task<SignalValue<Args...>> awaitSignalImpl(QPointer<Sender> sender, Signa
     }
 }
 
-template<typename Sender, typename R, typename Class, typename... Args>
+template <typename Sender, typename R, typename Class, typename... Args>
 auto awaitSignal(Sender *sender, R (Class::*signal)(Args...), std::stop_token stop = {},
                  std::function<void()> onCancel = {})
 {

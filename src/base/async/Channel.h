@@ -39,8 +39,7 @@ public:
 // the senders' stopToken() and makes every later push() return false, so the producer can stop.
 //
 // The channel's mutex guards only the queue and the end state; nothing runs under it but those.
-template<typename T>
-class Channel {
+template <typename T> class Channel {
     struct State {
         enum class End { Open, Finished, Failed, Closed };
 
@@ -127,12 +126,9 @@ public:
                 error = std::make_exception_ptr(ChannelBroken());
             state().endWith(State::End::Failed, std::move(error));
         }
-        template<typename E>
-            requires std::is_base_of_v<std::exception, E>
-        void fail(E error) const
-        {
-            fail(std::make_exception_ptr(std::move(error)));
-        }
+        template <typename E>
+        requires std::is_base_of_v<std::exception, E>
+        void fail(E error) const { fail(std::make_exception_ptr(std::move(error))); }
 
         // Stops when the consumer goes away.
         std::stop_token stopToken() const { return state().consumerGone.get_token(); }
@@ -144,10 +140,7 @@ public:
 
     private:
         friend class Channel;
-        explicit Sender(std::shared_ptr<State> state)
-            : m_core(std::make_shared<SenderCore>(std::move(state)))
-        {
-        }
+        explicit Sender(std::shared_ptr<State> state) : m_core(std::make_shared<SenderCore>(std::move(state))) {}
         State &state() const
         {
             Q_ASSERT_X(m_core, "Channel::Sender", "a default-constructed sender has no channel");

@@ -8,12 +8,10 @@
 namespace quorvel::detail {
 
 // What a void task "returns", so that results of any task fit in a value.
-template<typename T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 // The end of an operation: nothing yet, a value, or an error.
-template<typename T>
-class Outcome {
+template <typename T> class Outcome {
 public:
     bool isSet() const { return m_state.index() != 0; }
     bool isError() const { return m_state.index() == 2; }

@@ -13,12 +13,11 @@ namespace quorvel {
 
 // The outcome of race(first, second): index 0 when the first won, 1 when the second did; a void
 // task's value is std::monostate.
-template<typename A, typename B>
-using RaceResult = std::variant<detail::Stored<A>, detail::Stored<B>>;
+template <typename A, typename B> using RaceResult = std::variant<detail::Stored<A>, detail::Stored<B>>;
 
 namespace detail {
 
-template<typename Work, typename T>
+template <typename Work, typename T>
 QCoro::Task<void> raceArm(Work work, std::stop_token stop, SharedResult<T> out, SharedResult<int> winner, int index,
                           std::stop_source other)
 {
@@ -31,8 +30,7 @@ QCoro::Task<void> raceArm(Work work, std::stop_token stop, SharedResult<T> out, 
     }
 }
 
-template<std::size_t Index, typename Result, typename T>
-QCoro::Task<Result> raceValue(SharedResult<T> out)
+template <std::size_t Index, typename Result, typename T> QCoro::Task<Result> raceValue(SharedResult<T> out)
 {
     if constexpr (std::is_void_v<T>) {
         co_await out.wait();
@@ -49,9 +47,9 @@ QCoro::Task<Result> raceValue(SharedResult<T> out)
 // std::stop_token or nothing). The first to end decides the outcome: its value, or its error
 // rethrown. The other is cancelled in the same turn and awaited before race() returns, so nothing of
 // it runs on afterwards; its outcome, a late error included, is dropped. A channel receive that loses
-// leaves its value in the channel. Work that takes no stop token is awaited to its end. A stop of `stop` cancels both, and
-// the race ends with whatever the first of them ends with (Cancelled, for work that honours it).
-template<typename First, typename Second>
+// leaves its value in the channel. Work that takes no stop token is awaited to its end. A stop of `stop` cancels both,
+// and the race ends with whatever the first of them ends with (Cancelled, for work that honours it).
+template <typename First, typename Second>
 auto race(First first, Second second, std::stop_token stop = {})
     -> QCoro::Task<RaceResult<detail::WorkValue<First>, detail::WorkValue<Second>>>
 {

@@ -30,8 +30,7 @@ public:
     SerialQueue &operator=(const SerialQueue &) = delete;
 
     // `work` is a copyable callable returning QCoro::Task<T>, taking a std::stop_token or nothing.
-    template<typename Work>
-    auto run(Work work, std::stop_token stop = {}) -> QCoro::Task<detail::WorkValue<Work>>
+    template <typename Work> auto run(Work work, std::stop_token stop = {}) -> QCoro::Task<detail::WorkValue<Work>>
     {
         using T = detail::WorkValue<Work>;
         SharedResult<T> out;

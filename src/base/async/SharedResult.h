@@ -32,8 +32,7 @@ namespace quorvel {
 //
 // Use it on one thread (the one its awaiters run on); its stop tokens may be triggered from any.
 // T must be copyable, since every awaiter gets its own copy.
-template<typename T = void>
-class SharedResult {
+template <typename T = void> class SharedResult {
 public:
     using Value = detail::Stored<T>;
 
@@ -46,11 +45,7 @@ public:
         m_state->outcome.setValue(std::move(value));
         m_state->wakeAll();
     }
-    void set()
-        requires std::is_void_v<T>
-    {
-        set(Value{});
-    }
+    void set() requires std::is_void_v<T> { set(Value{}); }
 
     // A null error still fails the result, with an error of its own, so no awaiter rethrows null.
     void fail(std::exception_ptr error)
@@ -62,12 +57,9 @@ public:
         m_state->outcome.setError(std::move(error));
         m_state->wakeAll();
     }
-    template<typename E>
-        requires std::is_base_of_v<std::exception, E>
-    void fail(E error)
-    {
-        fail(std::make_exception_ptr(std::move(error)));
-    }
+    template <typename E>
+    requires std::is_base_of_v<std::exception, E>
+    void fail(E error) { fail(std::make_exception_ptr(std::move(error))); }
 
     bool isSettled() const { return m_state->outcome.isSet(); }
     // The stored error when it failed, null otherwise.
@@ -119,9 +111,8 @@ private:
 
         void operator()()
         {
-            detail::runOn(waiter->context, [state = state, waiter = waiter, hook = hook] {
-                state->cancel(waiter, hook);
-            });
+            detail::runOn(waiter->context,
+                          [state = state, waiter = waiter, hook = hook] { state->cancel(waiter, hook); });
         }
     };
 
@@ -156,8 +147,7 @@ private:
 
     // A free coroutine over the shared state: the SharedResult object it was called on may be gone
     // by the time the wait resumes.
-    static QCoro::Task<T> awaitState(std::shared_ptr<State> state, std::stop_token stop,
-                                     std::function<void()> hook)
+    static QCoro::Task<T> awaitState(std::shared_ptr<State> state, std::stop_token stop, std::function<void()> hook)
     {
         Awaiter awaiter{std::move(state), std::move(stop), std::move(hook), nullptr, nullptr};
         if constexpr (std::is_void_v<T>) {

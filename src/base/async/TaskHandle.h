@@ -22,8 +22,7 @@ namespace quorvel {
 //
 // result() may be awaited by several tasks at once; each gets the value, or the task's error
 // rethrown (Cancelled when it was cancelled). Use on one thread.
-template<typename T = void>
-class TaskHandle {
+template <typename T = void> class TaskHandle {
 public:
     TaskHandle() = default;
     TaskHandle(TaskHandle &&other) noexcept = default;
@@ -70,8 +69,7 @@ public:
         return m_state->result.wait(std::move(waiterStop));
     }
 
-    template<typename Work>
-    friend auto spawn(Work work) -> TaskHandle<detail::WorkValue<Work>>;
+    template <typename Work> friend auto spawn(Work work) -> TaskHandle<detail::WorkValue<Work>>;
 
 private:
     struct State {
@@ -80,8 +78,7 @@ private:
         bool detached = false;
     };
 
-    template<typename Work>
-    static QCoro::Task<void> run(Work work, std::shared_ptr<State> state)
+    template <typename Work> static QCoro::Task<void> run(Work work, std::shared_ptr<State> state)
     {
         co_await detail::settle(std::move(work), state->stop.get_token(), state->result);
         if (state->detached)
@@ -103,8 +100,7 @@ private:
 // returns QCoro::Task<T> and takes a std::stop_token or nothing: typically a non-coroutine lambda
 // calling a member coroutine,
 //     m_session = spawn([this](std::stop_token stop) { return runSession(stop); });
-template<typename Work>
-[[nodiscard]] auto spawn(Work work) -> TaskHandle<detail::WorkValue<Work>>
+template <typename Work> [[nodiscard]] auto spawn(Work work) -> TaskHandle<detail::WorkValue<Work>>
 {
     using T = detail::WorkValue<Work>;
     TaskHandle<T> handle;
@@ -117,8 +113,7 @@ template<typename Work>
 }
 
 // Fire and forget: spawn(work).detach().
-template<typename Work>
-void spawnDetached(Work work)
+template <typename Work> void spawnDetached(Work work)
 {
     spawn(std::move(work)).detach();
 }

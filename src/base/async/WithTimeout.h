@@ -17,18 +17,16 @@ struct TimeLimit {
     QCoro::Task<void> operator()(std::stop_token stop) const { return sleepFor(limit, std::move(stop)); }
 };
 
-template<typename T>
-struct AwaitResult {
+template <typename T> struct AwaitResult {
     SharedResult<T> result;
     QCoro::Task<T> operator()(std::stop_token stop) const { return result.wait(std::move(stop)); }
 };
 
-template<typename T>
-using TimeoutResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+template <typename T> using TimeoutResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
 
 // Runs the work to its end whether anyone still waits for it or not. The frame owns the work and
 // the link of its stop, so work left behind by a time-out ends safely on its own.
-template<typename Work, typename T>
+template <typename Work, typename T>
 QCoro::Task<void> settleInBackground(Work work, std::shared_ptr<LinkedStopSource> stop, SharedResult<T> out)
 {
     co_await settle(std::move(work), stop->token(), out);
@@ -47,7 +45,7 @@ QCoro::Task<void> settleInBackground(Work work, std::shared_ptr<LinkedStopSource
 // turn; a channel receive that was stopped leaves its value in the channel, so
 //     auto chunk = co_await withTimeout(receiver.next(stop), limit, stop);
 // never loses one.
-template<typename Work>
+template <typename Work>
 auto withTimeout(Work work, std::chrono::milliseconds limit, std::stop_token stop = {})
     -> QCoro::Task<detail::TimeoutResult<detail::WorkValue<Work>>>
 {

@@ -15,14 +15,11 @@
 // A QCoro::Task itself is work too: one that is already running and that no stop reaches.
 namespace quorvel::detail {
 
-template<typename T>
-inline constexpr bool isTask = false;
-template<typename T>
-inline constexpr bool isTask<QCoro::Task<T>> = true;
+template <typename T> inline constexpr bool isTask = false;
+template <typename T> inline constexpr bool isTask<QCoro::Task<T>> = true;
 
 // Call once per piece of work: a task is handed over, not copied.
-template<typename Work>
-auto invokeWork(Work &work, std::stop_token stop)
+template <typename Work> auto invokeWork(Work &work, std::stop_token stop)
 {
     if constexpr (isTask<Work>)
         return std::move(work);
@@ -32,21 +29,18 @@ auto invokeWork(Work &work, std::stop_token stop)
         return std::invoke(work);
 }
 
-template<typename Task>
-struct TaskValue;
-template<typename T>
-struct TaskValue<QCoro::Task<T>> {
+template <typename Task> struct TaskValue;
+template <typename T> struct TaskValue<QCoro::Task<T>> {
     using type = T;
 };
 
 // The T of the QCoro::Task<T> that a piece of work returns.
-template<typename Work>
+template <typename Work>
 using WorkValue = typename TaskValue<decltype(invokeWork(std::declval<Work &>(), std::stop_token{}))>::type;
 
 // Runs the work to its end and puts the outcome into `out`; never throws. A stop requested before
 // the start skips the work. A synchronous throw of the callable counts as the work's error.
-template<typename Work, typename T>
-QCoro::Task<void> settle(Work work, std::stop_token stop, SharedResult<T> out)
+template <typename Work, typename T> QCoro::Task<void> settle(Work work, std::stop_token stop, SharedResult<T> out)
 {
     try {
         throwIfCancelled(stop);

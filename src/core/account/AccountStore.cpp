@@ -25,11 +25,10 @@ bool isWebLink(const QUrl &url)
 
 } // namespace
 
-AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent)
-    : QObject(parent)
-    , m_api(std::move(api))
-    , m_defaults(defaults)
-    , m_storage(std::make_shared<SerialTokenStorage>(std::move(storage)))
+AccountStore::AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage,
+                           QObject *parent)
+    : QObject(parent), m_api(std::move(api)), m_defaults(defaults),
+      m_storage(std::make_shared<SerialTokenStorage>(std::move(storage)))
 {
     m_email = m_defaults.text(rawValue(DefaultsKey::accountEmail));
 }
@@ -108,7 +107,8 @@ QCoro::Task<void> AccountStore::refresh()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::Status> asking = api.request<QuorvelAPI::Status>(backend::statusPath, std::nullopt, token);
+        QCoro::Task<QuorvelAPI::Status> asking =
+            api.request<QuorvelAPI::Status>(backend::statusPath, std::nullopt, token);
         const QuorvelAPI::Status status = co_await asking;
         // The answer speaks of the session it was asked with; a newer one keeps its own e-mail.
         if (self && self->isCurrentToken(token)) {
@@ -190,7 +190,8 @@ QCoro::Task<void> AccountStore::logout()
     const QuorvelAPI api = m_api;
     const QPointer<AccountStore> self(this);
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession =
+            api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // The session ends here either way.
@@ -268,7 +269,8 @@ QCoro::Task<void> AccountStore::eraseStoredToken(QCoro::Task<void> erase)
 QCoro::Task<void> AccountStore::endServerSession(QuorvelAPI api, QString token)
 {
     try {
-        QCoro::Task<QuorvelAPI::StringMap> endingSession = api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
+        QCoro::Task<QuorvelAPI::StringMap> endingSession =
+            api.request<QuorvelAPI::StringMap>(backend::logoutPath, QuorvelAPI::Body{}, token);
         co_await endingSession;
     } catch (...) {
         // Best effort.

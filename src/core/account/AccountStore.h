@@ -31,7 +31,8 @@ class AccountStore : public QObject {
     Q_OBJECT
 public:
     // `storage` is wrapped so that its operations run in call order.
-    AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage, QObject *parent = nullptr);
+    AccountStore(QuorvelAPI api, DefaultsStore &defaults, std::shared_ptr<TokenStorage> storage,
+                 QObject *parent = nullptr);
     // Over the token storage the platform backend installed (the secret service of this build).
     AccountStore(QuorvelAPI api, DefaultsStore &defaults, QObject *parent = nullptr);
     ~AccountStore() override;

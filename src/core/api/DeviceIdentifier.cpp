@@ -43,8 +43,8 @@ QString deriveDeviceID(const QByteArray &machineIdFileContents)
     id[8] = char((id[8] & 0x3f) | 0x80);
 
     const QString digits = QString::fromLatin1(id.toHex()).toUpper();
-    return digits.mid(0, 8) + u'-' + digits.mid(8, 4) + u'-' + digits.mid(12, 4) + u'-' + digits.mid(16, 4) + u'-'
-           + digits.mid(20, 12);
+    return digits.mid(0, 8) + u'-' + digits.mid(8, 4) + u'-' + digits.mid(12, 4) + u'-' + digits.mid(16, 4) + u'-' +
+           digits.mid(20, 12);
 }
 
 QStringList machineIdFiles()

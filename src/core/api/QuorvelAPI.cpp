@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-
 namespace quorvel {
 
 namespace {
@@ -26,8 +25,7 @@ std::optional<QString> stringMember(const QJsonValue &json, const QString &key)
 }
 
 // A record of one required string member.
-template<typename Record>
-std::optional<Record> oneStringRecord(const QJsonValue &json, const QString &key)
+template <typename Record> std::optional<Record> oneStringRecord(const QJsonValue &json, const QString &key)
 {
     std::optional<QString> value = stringMember(json, key);
     if (!value)
@@ -198,8 +196,8 @@ QuorvelAPI::Body QuorvelAPI::processingBody(const QString &text, const Processin
     return body;
 }
 
-QCoro::Task<QuorvelAPI::Answer> QuorvelAPI::send(QString path, std::optional<Body> body,
-                                                 std::optional<QString> token, std::stop_token stop) const
+QCoro::Task<QuorvelAPI::Answer> QuorvelAPI::send(QString path, std::optional<Body> body, std::optional<QString> token,
+                                                 std::stop_token stop) const
 {
     // Everything this call needs of the client is copied before the first suspension, so the caller's
     // value may go away while the request runs.
@@ -266,15 +264,14 @@ QCoro::Task<QuorvelAPI::Login> QuorvelAPI::login(QString email, QString password
         {QStringLiteral("device_id"), deviceID},
         {QStringLiteral("app_version"), appVersion()},
     };
-    Login answer = co_await request<Login>(backend::loginPath, std::move(body), std::nullopt,
-                                           std::move(stop));
+    Login answer = co_await request<Login>(backend::loginPath, std::move(body), std::nullopt, std::move(stop));
     co_return answer;
 }
 
 QCoro::Task<QUrl> QuorvelAPI::supportLink(QString token, std::stop_token stop) const
 {
-    const SupportLink answer = co_await request<SupportLink>(backend::supportLinkPath, std::nullopt,
-                                                             std::move(token), std::move(stop));
+    const SupportLink answer =
+        co_await request<SupportLink>(backend::supportLinkPath, std::nullopt, std::move(token), std::move(stop));
     // Only an absolute URL can be opened; anything else counts as a link that does not parse.
     const QUrl url(answer.url, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
@@ -287,8 +284,8 @@ QCoro::Task<QString> QuorvelAPI::process(QString text, ProcessingRequest request
 {
     Body body = processingBody(text, request);
     try {
-        const Processed answer = co_await this->request<Processed>(backend::processPath, std::move(body),
-                                                                   std::move(token), std::move(stop));
+        const Processed answer =
+            co_await this->request<Processed>(backend::processPath, std::move(body), std::move(token), std::move(stop));
         co_return answer.text;
     } catch (const ServerError &error) {
         // The server's "too_long" names the length of a dictation; for a text to process it means the

@@ -22,9 +22,12 @@ namespace quorvel {
 
 // A record the backend answers with, decoded from the JSON body: every listed key is required and a
 // JSON string; other keys are ignored.
-template<typename T>
-concept ApiResponse = requires(const QJsonValue &json) {
-    { T::fromJson(json) } -> std::same_as<std::optional<T>>;
+template <typename T>
+concept ApiResponse = requires(const QJsonValue &json)
+{
+    {
+        T::fromJson(json)
+        } -> std::same_as<std::optional<T>>;
 };
 
 // The application's one client of its backend. A cheap value: the network session it sends through,
@@ -120,7 +123,7 @@ public:
     // GET; with a token an "Authorization: Bearer <token>" header is sent.
     //   status:  request<Status>("api/v1/app/status", std::nullopt, token)
     //   logout:  request<StringMap>("api/v1/app/logout", Body{}, token)
-    template<ApiResponse Response>
+    template <ApiResponse Response>
     QCoro::Task<Response> request(QString path, std::optional<Body> body, std::optional<QString> token,
                                   std::stop_token stop = {}) const
     {
@@ -145,8 +148,7 @@ public:
     // Judging an answer, the same for every endpoint: a 2xx whose body decodes as Response is the
     // result; else an error body gives ServerError::code; else 426 gives "update_required"; else
     // ServerError::unexpected with the status.
-    template<ApiResponse Response>
-    static Response judge(const Answer &answer)
+    template <ApiResponse Response> static Response judge(const Answer &answer)
     {
         const QJsonValue json = parseBody(answer.body);
         if (answer.status >= 200 && answer.status <= 299) {

@@ -38,10 +38,7 @@ QByteArray uploadBody(const QString &kind, const QJsonObject &payload)
 
 CrashReporter::CrashReporter(std::unique_ptr<DiagnosticsSpool> spool, QuorvelAPI api, DiagnosticsConstants constants,
                              QObject *parent)
-    : QObject(parent)
-    , m_api(std::move(api))
-    , m_constants(constants)
-    , m_spool(std::move(spool))
+    : QObject(parent), m_api(std::move(api)), m_constants(constants), m_spool(std::move(spool))
 {
 }
 

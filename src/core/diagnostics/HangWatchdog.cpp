@@ -31,10 +31,7 @@ double seconds(SteadyClock::duration d)
 
 HangWatchdog::HangWatchdog(DiagnosticsSpool &spool, QByteArray appVersion, DiagnosticsConstants constants,
                            QObject *parent)
-    : QObject(parent)
-    , m_spool(spool)
-    , m_appVersion(std::move(appVersion))
-    , m_constants(constants)
+    : QObject(parent), m_spool(spool), m_appVersion(std::move(appVersion)), m_constants(constants)
 {
     m_heartbeat.setInterval(m_constants.heartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { m_lastBeat = steadyNow(); });
@@ -81,13 +78,14 @@ void HangWatchdog::watch(std::stop_token stop)
                 continue;
             hung = true;
             beatBeforeHang = beat;
-            startedAt = QDateTime::currentMSecsSinceEpoch()
-                        - std::chrono::duration_cast<std::chrono::milliseconds>(silence).count();
+            startedAt = QDateTime::currentMSecsSinceEpoch() -
+                        std::chrono::duration_cast<std::chrono::milliseconds>(silence).count();
             writeHangRecord(++sequence, startedAt, silence, false);
             lastWrite = now;
         } else if (beat != beatBeforeHang) {
             hung = false;
-            const QString record = writeHangRecord(sequence, startedAt, SteadyClock::duration(beat - beatBeforeHang), true);
+            const QString record =
+                writeHangRecord(sequence, startedAt, SteadyClock::duration(beat - beatBeforeHang), true);
             if (!record.isEmpty())
                 emit hangEnded(record);
         } else if (now - lastWrite >= m_constants.hangRecordUpdateInterval) {
@@ -98,7 +96,7 @@ void HangWatchdog::watch(std::stop_token stop)
 }
 
 QString HangWatchdog::writeHangRecord(int sequence, qint64 startedMSecsSinceEpoch, SteadyClock::duration duration,
-                                     bool ended) const
+                                      bool ended) const
 {
     const QJsonObject hang{
         {QStringLiteral("durationSeconds"), seconds(duration)},
@@ -107,7 +105,8 @@ QString HangWatchdog::writeHangRecord(int sequence, qint64 startedMSecsSinceEpoc
     const QJsonObject record{
         {QStringLiteral("appVersion"), QString::fromUtf8(m_appVersion)},
         {QStringLiteral("processID"), QCoreApplication::applicationPid()},
-        {QStringLiteral("date"), Timestamp::fromUnixSeconds(double(startedMSecsSinceEpoch) / 1000).secondsSinceReferenceDate},
+        {QStringLiteral("date"),
+         Timestamp::fromUnixSeconds(double(startedMSecsSinceEpoch) / 1000).secondsSinceReferenceDate},
         {QStringLiteral("hangDiagnostics"), QJsonArray{hang}},
     };
     return m_spool.writeHangRecord(sequence, QJsonDocument(record).toJson(QJsonDocument::Compact));

@@ -32,7 +32,8 @@ QString fromValidUtf8(std::string_view utf8)
     }
     QString text(units, Qt::Uninitialized);
     // ConvertInitialBom: a text that starts with U+FEFF keeps it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QChar *end = decoder.appendToBuffer(text.data(), QByteArrayView(utf8.data(), qsizetype(utf8.size())));
     text.truncate(end - text.constData());
     return text;

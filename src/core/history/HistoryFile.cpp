@@ -57,9 +57,9 @@ QString HistoryFile::backupName(const QDateTime &now, int attempt)
     const QDateTime local = now.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
-    QString name = QStringLiteral("history-broken-") + QString::number(date.year()) + u'-' + twoDigits(date.month())
-        + u'-' + twoDigits(date.day()) + u'-' + twoDigits(time.hour()) + twoDigits(time.minute())
-        + twoDigits(time.second());
+    QString name = QStringLiteral("history-broken-") + QString::number(date.year()) + u'-' + twoDigits(date.month()) +
+                   u'-' + twoDigits(date.day()) + u'-' + twoDigits(time.hour()) + twoDigits(time.minute()) +
+                   twoDigits(time.second());
     if (attempt > 1)
         name += u'-' + QString::number(attempt);
     return name + QStringLiteral(".json");

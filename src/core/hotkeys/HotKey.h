@@ -32,8 +32,8 @@ struct HotKey {
     // The digit keys 1 to 9, in that order.
     static constexpr std::array<quint32, 9> digitKeyCodes = {18, 19, 20, 21, 23, 22, 26, 28, 25};
     // F1 to F20, in that order.
-    static constexpr std::array<quint32, 20> functionKeyCodes = {
-        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    static constexpr std::array<quint32, 20> functionKeyCodes = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                                 103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
 
     quint32 keyCode = 0;
     quint32 modifiers = 0;

@@ -44,7 +44,6 @@ size_t qHash(const ModeChoice &choice, size_t seed = 0) noexcept;
 
 } // namespace quorvel
 
-template<>
-struct std::hash<quorvel::ModeChoice> {
+template <> struct std::hash<quorvel::ModeChoice> {
     size_t operator()(const quorvel::ModeChoice &choice) const noexcept { return quorvel::qHash(choice); }
 };

@@ -16,10 +16,14 @@ std::optional<ProcessingMode> ProcessingMode::fromRawValue(QStringView raw)
 QString ProcessingMode::rawValue() const
 {
     switch (m_value) {
-    case asIs: return QStringLiteral("asIs");
-    case cleanup: return QStringLiteral("cleanup");
-    case prompt: return QStringLiteral("prompt");
-    case postirony: return QStringLiteral("postirony");
+    case asIs:
+        return QStringLiteral("asIs");
+    case cleanup:
+        return QStringLiteral("cleanup");
+    case prompt:
+        return QStringLiteral("prompt");
+    case postirony:
+        return QStringLiteral("postirony");
     }
     return {};
 }
@@ -27,10 +31,14 @@ QString ProcessingMode::rawValue() const
 QString ProcessingMode::title() const
 {
     switch (m_value) {
-    case asIs: return localized(u"Как есть");
-    case cleanup: return localized(u"Чистка");
-    case prompt: return localized(u"Для ИИ");
-    case postirony: return localized(u"Постирония");
+    case asIs:
+        return localized(u"Как есть");
+    case cleanup:
+        return localized(u"Чистка");
+    case prompt:
+        return localized(u"Для ИИ");
+    case postirony:
+        return localized(u"Постирония");
     }
     return {};
 }
@@ -38,10 +46,14 @@ QString ProcessingMode::title() const
 QString ProcessingMode::summary() const
 {
     switch (m_value) {
-    case asIs: return localized(u"Без обработки");
-    case cleanup: return localized(u"Убрать паразиты, повторы и оговорки");
-    case prompt: return localized(u"Ясное сообщение нейросети");
-    case postirony: return localized(u"Тот же смысл, постироничная подача");
+    case asIs:
+        return localized(u"Без обработки");
+    case cleanup:
+        return localized(u"Убрать паразиты, повторы и оговорки");
+    case prompt:
+        return localized(u"Ясное сообщение нейросети");
+    case postirony:
+        return localized(u"Тот же смысл, постироничная подача");
     }
     return {};
 }

@@ -24,9 +24,9 @@ enum class DefaultsKey {
 };
 
 inline constexpr std::array<DefaultsKey, 12> allDefaultsKeys = {
-    DefaultsKey::recordHotKey,  DefaultsKey::quickHotKey,   DefaultsKey::panelHotKey, DefaultsKey::mouseButton,
-    DefaultsKey::processingMode, DefaultsKey::modeByApp,    DefaultsKey::customModes, DefaultsKey::settingsTopic,
-    DefaultsKey::microphoneUID, DefaultsKey::sidebarOpen,   DefaultsKey::trace,       DefaultsKey::accountEmail,
+    DefaultsKey::recordHotKey,   DefaultsKey::quickHotKey, DefaultsKey::panelHotKey, DefaultsKey::mouseButton,
+    DefaultsKey::processingMode, DefaultsKey::modeByApp,   DefaultsKey::customModes, DefaultsKey::settingsTopic,
+    DefaultsKey::microphoneUID,  DefaultsKey::sidebarOpen, DefaultsKey::trace,       DefaultsKey::accountEmail,
 };
 
 // The key as it is stored: the case's own name, e.g. "recordHotKey".

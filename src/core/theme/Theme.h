@@ -18,7 +18,10 @@ struct ThemeColor {
 // The application's one dark palette with an amber accent.
 namespace Theme {
 
-constexpr ThemeColor white(double alpha) { return {1, 1, 1, alpha}; }
+constexpr ThemeColor white(double alpha)
+{
+    return {1, 1, 1, alpha};
+}
 
 // Colours of the text views and window layers.
 inline constexpr ThemeColor nsText{0.961, 0.961, 0.949};

@@ -25,8 +25,7 @@ std::vector<quint16> lockVariants(quint16 base, const X11ModifierMasks &masks)
 
 } // namespace
 
-X11HotKeyBackend::X11HotKeyBackend(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
+X11HotKeyBackend::X11HotKeyBackend(std::shared_ptr<XcbConnection> connection) : m_connection(std::move(connection))
 {
     if (!m_connection->isValid())
         return;
@@ -34,8 +33,8 @@ X11HotKeyBackend::X11HotKeyBackend(std::shared_ptr<XcbConnection> connection)
     // repeated taps; with it only presses repeat, and those are dropped below.
     const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     xcb_connection_t *c = m_connection->connection();
-    free(xcb_xkb_per_client_flags_reply(
-        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    free(xcb_xkb_per_client_flags_reply(c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+                                        nullptr));
     selectRawKeyReleases();
     m_connection->scheduleRead();
     connect(m_connection.get(), &XcbConnection::xcbEvent, this, &X11HotKeyBackend::handleEvent);
@@ -103,8 +102,8 @@ bool X11HotKeyBackend::registerHotKey(quint32 identifier, quint32 keyCode, quint
     Grab grab{*xKeyCode, *xModifiers, masks->chordMask(), lockVariants(*xModifiers, *masks)};
     std::vector<xcb_void_cookie_t> cookies;
     for (quint16 variant : grab.variants) {
-        cookies.push_back(xcb_grab_key_checked(c, 1, m_connection->root(), variant, grab.xKeyCode,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(xcb_grab_key_checked(c, 1, m_connection->root(), variant, grab.xKeyCode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
     }
     bool refused = false;
     for (const xcb_void_cookie_t cookie : cookies) {

@@ -20,7 +20,6 @@ namespace {
 constexpr std::array<quint32, 26> letterKeyCodes = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
                                                     14, 15, 16, 17, 31, 32, 34, 35, 37, 38, 40, 45, 46};
 
-
 bool typesLatinLetter(xkb_keymap *keymap, xkb_keycode_t key, xkb_layout_index_t group)
 {
     const xkb_keysym_t *syms = nullptr;
@@ -64,8 +63,7 @@ xkb_mod_mask_t modifierMask(xkb_keymap *keymap, quint32 carbonModifiers)
 
 } // namespace
 
-X11KeyboardLayout::X11KeyboardLayout(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
+X11KeyboardLayout::X11KeyboardLayout(std::shared_ptr<XcbConnection> connection) : m_connection(std::move(connection))
 {
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!m_context || !m_connection->isValid())
@@ -95,8 +93,8 @@ void X11KeyboardLayout::reload()
 {
     xkb_keymap_unref(m_keymap);
     xcb_connection_t *c = m_connection->connection();
-    m_keymap = xkb_x11_keymap_new_from_device(m_context, c, m_connection->keyboardDevice(),
-                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
+    m_keymap =
+        xkb_x11_keymap_new_from_device(m_context, c, m_connection->keyboardDevice(), XKB_KEYMAP_COMPILE_NO_FLAGS);
     m_latinGroups.clear();
     if (m_keymap) {
         for (xkb_layout_index_t group = 0; group < xkb_keymap_num_layouts(m_keymap); ++group)

@@ -17,9 +17,7 @@ constexpr xcb_keysym_t superRightSym = 0xffec;
 constexpr xcb_keysym_t level3ShiftSym = 0xfe03;
 constexpr xcb_keysym_t modeSwitchSym = 0xff7e;
 
-
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
 

@@ -36,8 +36,7 @@ void XcbConnection::connectTo(const QByteArray &displayName)
 
     uint8_t eventBase = 0;
     if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase,
-                                     nullptr))
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase, nullptr))
         return;
     m_xkbEventBase = eventBase;
     m_keyboardDevice = xkb_x11_get_core_keyboard_device_id(m_connection);

@@ -1,7 +1,7 @@
 #include "base/async/AwaitSignal.h"
 
-#include "support/Capture.h"
 #include "Emitter.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -120,7 +120,9 @@ TEST(Channel, TheConsumerGoingAwayStopsTheProducerAndItsPendingRead)
     bool producerTold = false;
     std::stop_callback onGone(sender.stopToken(), [&] { producerTold = true; });
 
-    { Channel<int>::Receiver gone = std::move(receiver); }
+    {
+        Channel<int>::Receiver gone = std::move(receiver);
+    }
     EXPECT_TRUE(producerTold);
     EXPECT_TRUE(sender.isClosed());
     EXPECT_FALSE(sender.push(1));

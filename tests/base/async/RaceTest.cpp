@@ -27,9 +27,8 @@ struct Contender {
     std::shared_ptr<bool> started = std::make_shared<bool>(false);
     bool failsWhenCancelled = false;
 
-    static QCoro::Task<int> body(SharedResult<int> gate, std::shared_ptr<bool> cancelled,
-                                 std::shared_ptr<bool> ended, std::shared_ptr<bool> started, bool failsWhenCancelled,
-                                 std::stop_token stop)
+    static QCoro::Task<int> body(SharedResult<int> gate, std::shared_ptr<bool> cancelled, std::shared_ptr<bool> ended,
+                                 std::shared_ptr<bool> started, bool failsWhenCancelled, std::stop_token stop)
     {
         *started = true;
         struct MarkEnded {
@@ -49,10 +48,8 @@ struct Contender {
 
     auto work()
     {
-        return [gate = gate, cancelled = cancelled, ended = ended, started = started,
-                fails = failsWhenCancelled](std::stop_token stop) {
-            return body(gate, cancelled, ended, started, fails, stop);
-        };
+        return [gate = gate, cancelled = cancelled, ended = ended, started = started, fails = failsWhenCancelled](
+                   std::stop_token stop) { return body(gate, cancelled, ended, started, fails, stop); };
     }
 };
 

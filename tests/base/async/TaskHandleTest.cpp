@@ -1,5 +1,5 @@
-#include "base/async/SharedResult.h"
 #include "base/async/TaskHandle.h"
+#include "base/async/SharedResult.h"
 
 #include "support/Capture.h"
 #include "support/EventLoop.h"
@@ -143,7 +143,9 @@ TEST(TaskHandle, DestroyingOrReplacingTheHandleCancelsItsTask)
 
     drainEvents();
     ASSERT_EQ(*second.starts, 1);
-    { TaskHandle<int> gone = std::move(handle); }
+    {
+        TaskHandle<int> gone = std::move(handle);
+    }
     EXPECT_EQ(*second.hookRuns, 1);
     EXPECT_FALSE(handle.isValid());
 }

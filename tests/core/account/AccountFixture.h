@@ -4,9 +4,9 @@
 
 #include "DevServer.h"
 #include "base/DefaultsStore.h"
-#include "support/Capture.h"
 #include "core/account/AccountStore.h"
 #include "core/api/DeviceIdentifier.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QNetworkAccessManager>
@@ -39,8 +39,7 @@ protected:
     }
 
     // Runs a task of the store to its end.
-    template<typename T>
-    std::shared_ptr<Captured<T>> finish(QCoro::Task<T> task)
+    template <typename T> std::shared_ptr<Captured<T>> finish(QCoro::Task<T> task)
     {
         auto captured = capture(std::move(task));
         EXPECT_TRUE(runUntil([&] { return captured->done; }));
@@ -48,8 +47,7 @@ protected:
     }
 
     // The value of a task that must have ended without an error.
-    template<typename T>
-    static T resultOf(const std::shared_ptr<Captured<T>> &captured)
+    template <typename T> static T resultOf(const std::shared_ptr<Captured<T>> &captured)
     {
         EXPECT_TRUE(captured->done && captured->value) << captured->errorText();
         return captured->value ? *captured->value : T{};
@@ -64,8 +62,7 @@ protected:
     qsizetype requestCount(const QString &path) const { return server.requestsTo(path).size(); }
     QString storedEmail() const { return defaults.text(QStringLiteral("accountEmail")).value_or(QString()); }
 
-    template<typename E, typename T>
-    static std::optional<E> errorOf(const Captured<T> &captured)
+    template <typename E, typename T> static std::optional<E> errorOf(const Captured<T> &captured)
     {
         try {
             if (captured.error)

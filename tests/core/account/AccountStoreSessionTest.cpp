@@ -29,9 +29,8 @@ TEST_F(AccountSession, AnEraseFromASignOutNeverDeletesTheNextLoginsToken)
     makeStore();
     logInAsDeveloper();
     int loginAnswers = 0;
-    QObject::connect(&network, &QNetworkAccessManager::finished, &network, [&](QNetworkReply *reply) {
-        loginAnswers += reply->url().path().endsWith(loginPath) ? 1 : 0;
-    });
+    QObject::connect(&network, &QNetworkAccessManager::finished, &network,
+                     [&](QNetworkReply *reply) { loginAnswers += reply->url().path().endsWith(loginPath) ? 1 : 0; });
 
     storage->hold = true;
     const auto logout = capture(account->logout());
@@ -122,8 +121,10 @@ TEST_F(AccountSession, ALoginWhoseTokenCannotBeStoredEndsTheNewServerSession)
     const auto login = finish(account->login(developer().email, developer().password));
     const std::optional<KeychainError> error = errorOf<KeychainError>(*login);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorDescription(),
-              QStringLiteral("Нет доступа к хранилищу паролей: оно заблокировано или доступ запрещён. (The collection is locked)"));
+    EXPECT_EQ(
+        error->errorDescription(),
+        QStringLiteral(
+            "Нет доступа к хранилищу паролей: оно заблокировано или доступ запрещён. (The collection is locked)"));
     EXPECT_EQ(account->token(), std::optional<QString>(first));
     EXPECT_EQ(account->email(), developer().email);
     EXPECT_EQ(storage->stored, std::optional<QString>(first));

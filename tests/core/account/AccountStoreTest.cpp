@@ -105,7 +105,8 @@ using AccountRefresh = AccountFixture;
 TEST_F(AccountRefresh, TakesTheEmailExactlyAsTheServerWroteIt)
 {
     server.accounts().addAccount({QStringLiteral("Mixed.Case@Quorvel.Test"), QStringLiteral("pw")});
-    const auto issued = server.accounts().login(QStringLiteral("mixed.case@quorvel.test"), QStringLiteral("pw"), deviceID());
+    const auto issued =
+        server.accounts().login(QStringLiteral("mixed.case@quorvel.test"), QStringLiteral("pw"), deviceID());
     storage->stored = std::get<devserver::AccountRegistry::Issued>(issued).token;
     defaults.setValue(QStringLiteral("accountEmail"), QStringLiteral("old@quorvel.test"));
     makeStore();

@@ -1,8 +1,8 @@
 #include "FakeTokenStorage.h"
 
-#include "support/Capture.h"
-#include "platform/KeychainError.h"
 #include "core/account/SerialTokenStorage.h"
+#include "platform/KeychainError.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DevServer.h"
-#include "support/Capture.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/api/ServerError.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QNetworkAccessManager>
@@ -33,8 +33,7 @@ protected:
     }
 
     // Runs the task to its end.
-    template<typename T>
-    Captured<T> finish(QCoro::Task<T> task)
+    template <typename T> Captured<T> finish(QCoro::Task<T> task)
     {
         const std::shared_ptr<Captured<T>> out = capture(std::move(task));
         EXPECT_TRUE(runUntil([&] { return out->done; })) << "the request never ended";
@@ -42,8 +41,7 @@ protected:
     }
 
     // The ServerError a task ended with, or none when it ended otherwise.
-    template<typename T>
-    static std::optional<ServerError> serverError(const Captured<T> &outcome)
+    template <typename T> static std::optional<ServerError> serverError(const Captured<T> &outcome)
     {
         if (!outcome.error)
             return std::nullopt;

@@ -24,14 +24,16 @@ TEST(DeviceIdentifierTest, IsAStableKeyedHashOfTheMachineId)
     // Known answers, computed apart from this code: the identifier must never change between releases,
     // or every user would count as a new device.
     EXPECT_EQ(deriveDeviceID(machineId), QStringLiteral("6A989A39-17C6-47FE-AF61-4D6C89C302C3"));
-    EXPECT_EQ(deriveDeviceID("0123456789abcdef0123456789abcdef"), QStringLiteral("35D4329D-D83F-4B1E-9A1B-B44EB389BE2F"));
+    EXPECT_EQ(deriveDeviceID("0123456789abcdef0123456789abcdef"),
+              QStringLiteral("35D4329D-D83F-4B1E-9A1B-B44EB389BE2F"));
     EXPECT_EQ(deriveDeviceID(machineId.toUpper()), deriveDeviceID(machineId));
 }
 
 TEST(DeviceIdentifierTest, LooksLikeAnUpperCaseUuidAndHidesTheMachineId)
 {
     const QString id = deriveDeviceID(machineId);
-    static const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
     EXPECT_TRUE(uuid.match(id).hasMatch()) << id.toStdString();
     const QString digits = QString(id).remove(u'-');
     const QString raw = QString::fromLatin1(machineId.trimmed());

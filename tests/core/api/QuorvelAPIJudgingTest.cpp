@@ -40,18 +40,27 @@ TEST_F(QuorvelAPIJudgingTest, StatusAndBodyGiveOneResult)
         {"426 without a body", 426, "", {}, ServerError::code(QStringLiteral("update_required"))},
         {"426 with an error body", 426, R"({"error":"busy"})", json(), ServerError::code(QStringLiteral("busy"))},
         {"500 with an error body", 500, R"({"error":"service"})", json(), ServerError::code(QStringLiteral("service"))},
-        {"500 with a page", 500, "<html><body>Internal error</body></html>", {{"Content-Type", "text/html"}},
+        {"500 with a page",
+         500,
+         "<html><body>Internal error</body></html>",
+         {{"Content-Type", "text/html"}},
          ServerError::unexpected(500)},
         {"error that is not a string", 400, R"({"error":42})", json(), ServerError::unexpected(400)},
         {"error body in a JSON array", 400, R"([{"error":"busy"}])", json(), ServerError::unexpected(400)},
-        {"404 with an error body", 404, R"({"error":"not_found"})", json(), ServerError::code(QStringLiteral("not_found"))},
+        {"404 with an error body", 404, R"({"error":"not_found"})", json(),
+         ServerError::code(QStringLiteral("not_found"))},
         {"503 with an unknown code", 503, R"({"error":"upstream_unavailable"})", json(),
          ServerError::code(QStringLiteral("upstream_unavailable"))},
         // Qt sees a challenge here and asks for credentials; none are given, and the body decides.
-        {"401 with a challenge and an error body", 401, R"({"error":"device_revoked"})",
+        {"401 with a challenge and an error body",
+         401,
+         R"({"error":"device_revoked"})",
          {{"Content-Type", "application/json"}, {"WWW-Authenticate", "Bearer realm=\"quorvel\""}},
          ServerError::code(QStringLiteral("device_revoked"))},
-        {"401 with a basic challenge and no body", 401, "", {{"WWW-Authenticate", "Basic realm=\"quorvel\""}},
+        {"401 with a basic challenge and no body",
+         401,
+         "",
+         {{"WWW-Authenticate", "Basic realm=\"quorvel\""}},
          ServerError::unexpected(401)},
         {"403 with an error body", 403, R"({"error":"rate_limited"})", json(),
          ServerError::code(QStringLiteral("rate_limited"))},
@@ -89,7 +98,8 @@ TEST_F(QuorvelAPIJudgingTest, TextsOfTheAnswerAreTakenUnchanged)
     const QString mark = QStringLiteral("\uFEFF");
     for (const QString &text : {mark + QStringLiteral("Текст"), mark + QStringLiteral("text"), mark + mark}) {
         const QByteArray body = R"({"text":")" + text.toUtf8() + R"("})";
-        EXPECT_EQ(QuorvelAPI::judge<QuorvelAPI::Processed>({200, body}), QuorvelAPI::Processed{text}) << body.toStdString();
+        EXPECT_EQ(QuorvelAPI::judge<QuorvelAPI::Processed>({200, body}), QuorvelAPI::Processed{text})
+            << body.toStdString();
     }
 }
 
@@ -114,15 +124,16 @@ TEST_F(QuorvelAPIJudgingTest, TooLongMeansTheTextOnlyWhenProcessing)
     };
     for (const ProcessingCase &row : table) {
         server.setFailure(QStringLiteral("api/v1/process"), row.answer);
-        const auto outcome = finish(client.process(QStringLiteral("текст"),
-                                                   ProcessingRequest::builtIn(ProcessingMode::cleanup), token));
+        const auto outcome =
+            finish(client.process(QStringLiteral("текст"), ProcessingRequest::builtIn(ProcessingMode::cleanup), token));
         EXPECT_EQ(serverError(outcome), row.expected) << row.name;
         EXPECT_EQ(serverError(outcome)->errorDescription(), row.expected.errorDescription()) << row.name;
     }
 
     // The same code on the status endpoint keeps its own meaning.
     server.setFailure(QStringLiteral("api/v1/app/status"), FailureRule::errorCode(QStringLiteral("too_long"), 413));
-    const auto status = finish(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, token));
+    const auto status =
+        finish(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, token));
     EXPECT_EQ(serverError(status), ServerError::code(QStringLiteral("too_long")));
 }
 

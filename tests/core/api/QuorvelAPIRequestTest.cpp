@@ -31,8 +31,7 @@ struct WireCase {
     std::optional<QJsonObject> body;
 };
 
-template<typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
+template <typename T> QCoro::Task<void> discard(QCoro::Task<T> task)
 {
     co_await task;
 }
@@ -57,22 +56,24 @@ TEST_F(QuorvelAPIRequestTest, EachOperationSendsItsMethodHeadersAndBody)
                      {"password", account.password},
                      {"device_id", "DEVICE-B"},
                      {"app_version", QuorvelAPI::appVersion()}}},
-        {"support link",
-         [](const QuorvelAPI &api, const QString &token) { return discard(api.supportLink(token)); }, "GET",
-         "/api/v1/app/support-link", true, std::nullopt},
+        {"support link", [](const QuorvelAPI &api, const QString &token) { return discard(api.supportLink(token)); },
+         "GET", "/api/v1/app/support-link", true, std::nullopt},
         {"built-in processing",
          [](const QuorvelAPI &api, const QString &token) {
-             return discard(api.process(QStringLiteral("ну текст"), ProcessingRequest::builtIn(ProcessingMode::postirony), token));
+             return discard(
+                 api.process(QStringLiteral("ну текст"), ProcessingRequest::builtIn(ProcessingMode::postirony), token));
          },
          "POST", "/api/v1/process", true, QJsonObject{{"text", "ну текст"}, {"mode", "postirony"}}},
         {"custom processing",
          [](const QuorvelAPI &api, const QString &token) {
-             return discard(api.process(QStringLiteral("текст"), ProcessingRequest::custom(QStringLiteral("upper")), token));
+             return discard(
+                 api.process(QStringLiteral("текст"), ProcessingRequest::custom(QStringLiteral("upper")), token));
          },
          "POST", "/api/v1/process", true, QJsonObject{{"text", "текст"}, {"mode", "custom"}, {"instruction", "upper"}}},
         {"logout",
          [](const QuorvelAPI &api, const QString &token) {
-             return discard(api.request<QuorvelAPI::StringMap>(QStringLiteral("api/v1/app/logout"), QuorvelAPI::Body{}, token));
+             return discard(
+                 api.request<QuorvelAPI::StringMap>(QStringLiteral("api/v1/app/logout"), QuorvelAPI::Body{}, token));
          },
          "POST", "/api/v1/app/logout", true, QJsonObject{}},
     };
@@ -108,8 +109,8 @@ TEST_F(QuorvelAPIRequestTest, EachOperationSendsItsMethodHeadersAndBody)
 TEST_F(QuorvelAPIRequestTest, LogoutSendsTheTwoBytesOfAnEmptyObject)
 {
     const QString token = signIn();
-    const auto outcome = finish(
-        api().request<QuorvelAPI::StringMap>(QStringLiteral("api/v1/app/logout"), QuorvelAPI::Body{}, token));
+    const auto outcome =
+        finish(api().request<QuorvelAPI::StringMap>(QStringLiteral("api/v1/app/logout"), QuorvelAPI::Body{}, token));
     EXPECT_FALSE(outcome.error) << outcome.errorText();
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().body, "{}");
@@ -128,8 +129,8 @@ TEST_F(QuorvelAPIRequestTest, LoginAndTheTokenItGivesWorkEndToEnd)
     ASSERT_TRUE(status.value.has_value()) << status.errorText();
     EXPECT_EQ(status.value->email, account.email);
 
-    const auto processed = finish(client.process(QStringLiteral("привет"), ProcessingRequest::builtIn(ProcessingMode::prompt),
-                                                 login.value->token));
+    const auto processed = finish(client.process(
+        QStringLiteral("привет"), ProcessingRequest::builtIn(ProcessingMode::prompt), login.value->token));
     ASSERT_TRUE(processed.value.has_value()) << processed.errorText();
     EXPECT_EQ(*processed.value, QStringLiteral("Задача: привет"));
 
@@ -141,7 +142,8 @@ TEST_F(QuorvelAPIRequestTest, ASecondDeviceRevokesTheFirst)
 {
     const QString first = signIn(QStringLiteral("DEVICE-A"));
     signIn(QStringLiteral("DEVICE-B"));
-    const auto outcome = finish(api().request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, first));
+    const auto outcome =
+        finish(api().request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, first));
     ASSERT_TRUE(serverError(outcome).has_value()) << outcome.errorText();
     EXPECT_EQ(*serverError(outcome), ServerError::code(QStringLiteral("device_revoked")));
     EXPECT_TRUE(serverError(outcome)->isSessionRevoked());
@@ -150,8 +152,8 @@ TEST_F(QuorvelAPIRequestTest, ASecondDeviceRevokesTheFirst)
 TEST_F(QuorvelAPIRequestTest, SilenceLongerThanTheTimeOutIsANetworkFailure)
 {
     server.setFailure(QStringLiteral("api/v1/app/status"), FailureRule::stalled());
-    const auto outcome = finish(api().request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt,
-                                                                  QStringLiteral("token")));
+    const auto outcome = finish(
+        api().request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, QStringLiteral("token")));
     EXPECT_EQ(serverError(outcome), ServerError::network()) << outcome.errorText();
 }
 
@@ -161,8 +163,8 @@ TEST_F(QuorvelAPIRequestTest, ACancelledRequestEndsWithCancellationOnly)
     // Long enough that only the cancel can end the request.
     const QuorvelAPI client(&session, QuorvelAPI::Options{server.baseURL(), std::chrono::minutes(1)});
     std::stop_source stop;
-    const auto outcome = test::capture(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"),
-                                                                          std::nullopt, QStringLiteral("t"), stop.get_token()));
+    const auto outcome = test::capture(client.request<QuorvelAPI::Status>(
+        QStringLiteral("api/v1/app/status"), std::nullopt, QStringLiteral("t"), stop.get_token()));
     ASSERT_TRUE(test::runUntil([&] { return server.requests().size() == 1; }));
     EXPECT_FALSE(outcome->done);
 
@@ -204,8 +206,8 @@ TEST_F(QuorvelAPIRequestTest, AConnectionDroppedWithoutAnAnswerIsANetworkFailure
     FailureRule rule = FailureRule::stalled();
     server.setFailure(QStringLiteral("api/v1/app/status"), rule);
     const QuorvelAPI client(&session, QuorvelAPI::Options{server.baseURL(), std::chrono::minutes(1)});
-    const auto outcome = test::capture(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"),
-                                                                          std::nullopt, QStringLiteral("t")));
+    const auto outcome = test::capture(
+        client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, QStringLiteral("t")));
     ASSERT_TRUE(test::runUntil([&] { return server.requests().size() == 1; }));
     server.close();
     ASSERT_TRUE(test::runUntil([&] { return outcome->done; }));
@@ -218,7 +220,8 @@ TEST_F(QuorvelAPIRequestTest, ARequestOutlivesTheClientValueThatStartedIt)
     std::shared_ptr<test::Captured<QuorvelAPI::Status>> outcome;
     {
         const QuorvelAPI client = api();
-        outcome = test::capture(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, token));
+        outcome =
+            test::capture(client.request<QuorvelAPI::Status>(QStringLiteral("api/v1/app/status"), std::nullopt, token));
     }
     ASSERT_TRUE(test::runUntil([&] { return outcome->done; }));
     ASSERT_TRUE(outcome->value.has_value()) << outcome->errorText();

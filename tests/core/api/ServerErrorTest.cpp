@@ -1,6 +1,6 @@
+#include "core/api/ServerError.h"
 #include "base/async/Cancelled.h"
 #include "core/api/Remedy.h"
-#include "core/api/ServerError.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,8 @@ TEST(ServerErrorTest, AnUnknownCodeIsShownWithoutControlCharactersAndCut)
         QString code;
         QString shown;
     } cases[] = {
-        {"C0 controls, DEL and C1 controls", QStringLiteral("bad\r\n\x1b[31mcode\x7f\u0085\t"), QStringLiteral("bad[31mcode")},
+        {"C0 controls, DEL and C1 controls", QStringLiteral("bad\r\n\x1b[31mcode\x7f\u0085\t"),
+         QStringLiteral("bad[31mcode")},
         {"line separators and bidirectional overrides", QStringLiteral("a\u2028b\u2029c\u202Ed\u2066e\u200Ff"),
          QStringLiteral("abcdef")},
         {"only controls", QStringLiteral("\n\n"), QString()},

@@ -1,6 +1,6 @@
+#include "core/api/SiteLinks.h"
 #include "BuildConfig.h"
 #include "core/api/QuorvelAPI.h"
-#include "core/api/SiteLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,9 @@ TEST(SiteLinksTest, TheLocalizationIsTheFirstUserLanguageTheApplicationShips)
     };
     const Row table[] = {
         // The application as it ships: Russian whatever the user prefers.
-        {{"ru"}, "ru", {"en-US", "en"}, "ru"},
-        {{"ru"}, "ru", {}, "ru"},
-        {{"en", "ru"}, "en", {"ru-RU", "en"}, "ru"},
-        {{"en", "ru"}, "en", {"de-DE", "ru_RU"}, "ru"},
-        {{"en", "ru"}, "en", {"en-GB", "ru"}, "en"},
-        {{"en", "ru"}, "en", {"de"}, "en"},
+        {{"ru"}, "ru", {"en-US", "en"}, "ru"},       {{"ru"}, "ru", {}, "ru"},
+        {{"en", "ru"}, "en", {"ru-RU", "en"}, "ru"}, {{"en", "ru"}, "en", {"de-DE", "ru_RU"}, "ru"},
+        {{"en", "ru"}, "en", {"en-GB", "ru"}, "en"}, {{"en", "ru"}, "en", {"de"}, "en"},
     };
     for (const Row &row : table) {
         EXPECT_EQ(preferredLocalization(row.shipped, row.development, row.user), row.expected)

@@ -32,7 +32,10 @@ protected:
         ASSERT_TRUE(helper.waitForStarted());
         helperID = helper.processId();
     }
-    bool waitForHelperToEnd() { return runUntil([&] { return helper.state() == QProcess::NotRunning; }); }
+    bool waitForHelperToEnd()
+    {
+        return runUntil([&] { return helper.state() == QProcess::NotRunning; });
+    }
 
     QProcess helper;
     qint64 helperID = 0;
@@ -44,7 +47,7 @@ TEST_F(CrashRecording, AFatalSignalLeavesARecordThatTheNextLaunchUploads)
         const char *how;
         int signal;
     } cases[] = {
-        {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGILL", SIGILL},
+        {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS},   {"SIGILL", SIGILL},
         {"SIGFPE", SIGFPE},   {"SIGABRT", SIGABRT}, {"overflow", SIGSEGV},
     };
     for (const auto &c : cases) {
@@ -57,7 +60,8 @@ TEST_F(CrashRecording, AFatalSignalLeavesARecordThatTheNextLaunchUploads)
         EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << "exit code " << helper.exitCode();
         EXPECT_EQ(helper.exitCode(), c.signal) << "died of the signal itself";
 
-        CrashReporter reporter(std::make_unique<FileDiagnosticsSpool>(spool.path()), QuorvelAPI(&network, {server.baseURL()}), quiet());
+        CrashReporter reporter(std::make_unique<FileDiagnosticsSpool>(spool.path()),
+                               QuorvelAPI(&network, {server.baseURL()}), quiet());
         reporter.start();
         ASSERT_TRUE(waitForUploads(before + 1));
         const QJsonObject upload = uploads().last();

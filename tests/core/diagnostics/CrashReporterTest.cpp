@@ -70,7 +70,8 @@ TEST_F(CrashReporterUpload, SkipsWhatIsNotAJsonObject)
 {
     const auto reporter = makeReporter();
     reporter->didReceiveDiagnosticPayloads({});
-    reporter->didReceiveDiagnosticPayloads({"not json", "[1, 2]", "", "\"text\"", json(payloadWith("hangDiagnostics"))});
+    reporter->didReceiveDiagnosticPayloads(
+        {"not json", "[1, 2]", "", "\"text\"", json(payloadWith("hangDiagnostics"))});
     ASSERT_TRUE(waitForUploads(1));
     drainEvents();
     EXPECT_EQ(server.requestsTo(diagnosticsPath).size(), 1);
@@ -84,15 +85,22 @@ TEST_F(SpoolDelivery, RecordsOfEndedSessionsAreUploadedOnceAndRemoved)
     writeRecord("100-2000.crash", json(payloadWith("crashDiagnostics")));
     writeRecord("100-2000.2.hang", json(payloadWith("hangDiagnostics")));
     writeRecord("100-2000.1.hang", json(QJsonObject{{"hangDiagnostics", QJsonArray{QJsonObject{{"first", true}}}}}));
-    writeRecord("7-1000.crash", "{\"crashDiagnostics\": [{\"signal\"");      // cut off in the middle
-    writeRecord("8-1500.crash", QByteArray(300 * 1024, ' ') + "{}");          // far too large to be ours
-    writeRecord("9-1700.crash", QByteArray());                                // a run that ended normally
+    writeRecord("7-1000.crash", "{\"crashDiagnostics\": [{\"signal\""); // cut off in the middle
+    writeRecord("8-1500.crash", QByteArray(300 * 1024, ' ') + "{}");    // far too large to be ours
+    writeRecord("9-1700.crash", QByteArray());                          // a run that ended normally
 
     const auto reporter = makeReporter();
     reporter->start();
     ASSERT_TRUE(waitForUploads(3));
     EXPECT_EQ(kinds(), (QStringList{"hang", "hang", "crash"}));
-    EXPECT_TRUE(uploads()[0].value("payload").toObject().value("hangDiagnostics").toArray()[0].toObject().value("first").toBool());
+    EXPECT_TRUE(uploads()[0]
+                    .value("payload")
+                    .toObject()
+                    .value("hangDiagnostics")
+                    .toArray()[0]
+                    .toObject()
+                    .value("first")
+                    .toBool());
     EXPECT_EQ(spoolFiles().size(), 1) << spoolFiles().join(u' ').toStdString(); // this run's own crash file
 
     // Nothing is kept for another try: a second launch finds nothing.
@@ -123,7 +131,8 @@ TEST_F(SpoolDelivery, ARecordWhoseUploadFailedIsNotTriedAgain)
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
     closed.close();
     {
-        CrashReporter offline(std::make_unique<FileDiagnosticsSpool>(folder.path()), QuorvelAPI(&network, {nowhere}), quiet());
+        CrashReporter offline(std::make_unique<FileDiagnosticsSpool>(folder.path()), QuorvelAPI(&network, {nowhere}),
+                              quiet());
         offline.start();
         ASSERT_TRUE(runUntil([&] { return !QFile::exists(folder.file("100-2000.crash")); }));
     }

@@ -2,8 +2,8 @@
 //   diagnostics_test_helper crash <spool folder> <SIGSEGV|SIGBUS|SIGILL|SIGFPE|SIGABRT|overflow>
 //   diagnostics_test_helper hang <spool folder>
 
-#include "platform/linux/FileDiagnosticsSpool.h"
 #include "core/diagnostics/HangWatchdog.h"
+#include "platform/linux/FileDiagnosticsSpool.h"
 
 #include <QCoreApplication>
 #include <QTemporaryFile>

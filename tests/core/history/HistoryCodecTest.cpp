@@ -18,37 +18,43 @@ Transcript fullRecord()
 {
     Version version{versionID, Timestamp{763123456.5}, QStringLiteral("custom:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"),
                     QStringLiteral("Письмо"), QStringLiteral("Добрый день")};
-    return Transcript{recordID, Timestamp{763123400.125}, QStringLiteral("добрый день"), 3.25, {version}, versionID, true};
+    return Transcript{recordID, Timestamp{763123400.125}, QStringLiteral("добрый день"), 3.25, {version}, versionID,
+                      true};
 }
 
 } // namespace
 
 TEST(HistoryCodec, WritesKeysInTheirFixedOrderCompactly)
 {
-    const QByteArray expected = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":763123400.125,)"
-                                R"("text":"добрый день","duration":3.25,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789",)"
-                                R"("date":763123456.5,"text":"Добрый день","modeName":"Письмо",)"
-                                R"("mode":"custom:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}],)"
-                                R"("selectedVersionID":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","cancelled":true}])";
+    const QByteArray expected =
+        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":763123400.125,)"
+        R"("text":"добрый день","duration":3.25,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789",)"
+        R"("date":763123456.5,"text":"Добрый день","modeName":"Письмо",)"
+        R"("mode":"custom:E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}],)"
+        R"("selectedVersionID":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","cancelled":true}])";
     EXPECT_EQ(encodeHistory({fullRecord()}), expected);
 }
 
 TEST(HistoryCodec, LeavesOutAbsentOptionalsButAlwaysWritesVersionsAndCancelled)
 {
     Transcript bare{recordID, Timestamp{700000000}, QStringLiteral("x"), std::nullopt, {}, std::nullopt, false};
-    EXPECT_EQ(encodeHistory({bare}),
-              QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":700000000,"text":"x","versions":[],"cancelled":false}])"));
+    EXPECT_EQ(
+        encodeHistory({bare}),
+        QByteArray(
+            R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":700000000,"text":"x","versions":[],"cancelled":false}])"));
     EXPECT_EQ(encodeHistory({}), QByteArray("[]"));
 }
 
 TEST(HistoryCodec, ReadsBackWhatItWrote)
 {
     Transcript awkward = fullRecord();
-    awkward.text = QStringLiteral("кавычки \" и \\ слэш / табуляция\tперевод\nстроки \x01 и эмодзи 👨‍👩‍👧");
+    awkward.text = QStringLiteral("кавычки \" и \\ слэш / табуляция\tперевод\nстроки \x01 и эмодзи "
+                                  "👨‍👩‍👧");
     awkward.date = Timestamp{0.1 + 0.2};
     awkward.duration = 1e-7;
     awkward.versions.append(Version{QUuid::createUuid(), Timestamp{-1.5e300}, std::nullopt, std::nullopt, QString()});
-    awkward.versions.append(Version{QUuid::createUuid(), Timestamp{1}, QStringLiteral("asIs"), QStringLiteral("\uFEFFимя"),
+    awkward.versions.append(Version{QUuid::createUuid(), Timestamp{1}, QStringLiteral("asIs"),
+                                    QStringLiteral("\uFEFFимя"),
                                     QStringLiteral("\uFEFFтекст с меткой порядка байтов, 𝄞 и ASCII")});
     const QList<Transcript> items{awkward, fullRecord()};
 
@@ -94,7 +100,8 @@ TEST(HistoryCodec, ReadsOtherKeyOrdersNullsAndLowerCaseIdentifiers)
     const DecodedHistory decoded = decodeHistory(file);
     EXPECT_FALSE(decoded.damaged);
     ASSERT_EQ(decoded.items.size(), 1);
-    EXPECT_EQ(decoded.items[0], (Transcript{recordID, Timestamp{5}, QStringLiteral("t"), std::nullopt, {}, std::nullopt, false}));
+    EXPECT_EQ(decoded.items[0],
+              (Transcript{recordID, Timestamp{5}, QStringLiteral("t"), std::nullopt, {}, std::nullopt, false}));
 }
 
 TEST(HistoryCodec, ReadsBytesWhateverRoomTheirBufferHasAroundThem)
@@ -125,9 +132,10 @@ TEST(HistoryCodec, AVersionWithNullModeReadsAsAnEditAndIsWrittenWithoutModeKeys)
     EXPECT_FALSE(version.modeID);
     EXPECT_FALSE(version.modeName);
     EXPECT_EQ(version.label(), QStringLiteral("Правка"));
-    EXPECT_EQ(*encodeHistory(decoded.items),
-              QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)"
-                         R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":6.5,"text":"x"}],"cancelled":false}])"));
+    EXPECT_EQ(
+        *encodeHistory(decoded.items),
+        QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)"
+                   R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":6.5,"text":"x"}],"cancelled":false}])"));
 }
 
 TEST(HistoryCodec, ARecordWithAnUnreadableVersionIsDropped)
@@ -141,9 +149,9 @@ TEST(HistoryCodec, ARecordWithAnUnreadableVersionIsDropped)
         R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"x","modeName":false})",
     };
     for (const char *version : versions) {
-        const QByteArray file = QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)")
-                                + version + "]},"
-                                + R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456780","date":5,"text":"kept"}])";
+        const QByteArray file =
+            QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":5,"text":"t","versions":[)") + version +
+            "]}," + R"({"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456780","date":5,"text":"kept"}])";
         const DecodedHistory decoded = decodeHistory(file);
         EXPECT_TRUE(decoded.damaged) << version;
         ASSERT_EQ(decoded.items.size(), 1) << version;
@@ -168,22 +176,26 @@ TEST(HistoryCodec, ANumberBeyondTheReadersRangeDropsOnlyItsRecord)
     };
     const Case cases[] = {
         {"an integer beyond 64 bits in an unread member",
-         "[" + recordWith(a, "") + "," + recordWith(b, R"(,"extra":18446744073709551616)") + "," + recordWith(c, "") + "]", 2,
-         true},
+         "[" + recordWith(a, "") + "," + recordWith(b, R"(,"extra":18446744073709551616)") + "," + recordWith(c, "") +
+             "]",
+         2, true},
         {"a negative one deep inside an unread member",
-         "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 1, true},
+         "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 1,
+         true},
         {"one inside a version",
-         "[" + recordWith(a, R"(,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"v","n":1e999}])")
-             + "," + recordWith(b, "") + "]",
+         "[" +
+             recordWith(
+                 a, R"(,"versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":1,"text":"v","n":1e999}])") +
+             "," + recordWith(b, "") + "]",
          1, true},
         {"a duration of 1e400", "[" + recordWith(a, R"(,"duration":1e400)") + "," + recordWith(b, "") + "]", 1, true},
         {"several records with such numbers",
-         "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":1e400)") + "," + recordWith(c, R"(,"s":"1e400 ]")")
-             + "]",
+         "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":1e400)") + "," +
+             recordWith(c, R"(,"s":"1e400 ]")") + "]",
          1, true},
         {"a byte-order mark before the array", bom + "[" + recordWith(a, "") + "," + recordWith(b, "") + "]", 2, false},
-        {"a byte-order mark and a huge number", bom + "[" + recordWith(a, R"(,"n":1e400)") + " , " + recordWith(b, "") + "]", 1,
-         true},
+        {"a byte-order mark and a huge number",
+         bom + "[" + recordWith(a, R"(,"n":1e400)") + " , " + recordWith(b, "") + "]", 1, true},
         // Not JSON at all, however the numbers look: nothing is read.
         {"a malformed number", "[" + recordWith(a, R"(,"n":01)") + "," + recordWith(b, R"(,"n":1e400)") + "]", 0, true},
         {"text after the array", "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, "") + "]x", 0, true},

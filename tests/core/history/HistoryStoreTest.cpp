@@ -1,6 +1,6 @@
+#include "core/history/HistoryStore.h"
 #include "base/JsonFormat.h"
 #include "core/history/HistoryCodec.h"
-#include "core/history/HistoryStore.h"
 #include "support/FileModes.h"
 #include "support/TemporaryFolder.h"
 
@@ -96,22 +96,41 @@ TEST_F(HistoryStoreTest, ReadsWhatItCanOfEachFileAndBacksUpTheRest)
         {"empty array", "[]", {}, false},
         {"not JSON", "это не JSON", {}, true},
         {"an object, not an array", R"({"items":[]})", {}, true},
-        {"three records, one without text", "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":1})" + "," + record(idC) + "]",
-         {idA, idC}, true},
-        {"a date as a string", "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":"2025","text":"t"})" + "]",
-         {idA}, true},
-        {"a version without text", "[" + record(idA, R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1}])") + "," + record(idB) + "]",
-         {idB}, true},
-        {"a version whose mode is a number", "[" + record(idA, R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1,"text":"v","mode":3}])") + "]",
-         {}, true},
-        {"a selected version that is not a UUID", "[" + record(idA, R"(,"selectedVersionID":"latest")") + "," + record(idB) + "]",
-         {idB}, true},
+        {"three records, one without text",
+         "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":1})" + "," + record(idC) +
+             "]",
+         {idA, idC},
+         true},
+        {"a date as a string",
+         "[" + record(idA) + "," + R"({"id":"B0000000-0000-0000-0000-000000000002","date":"2025","text":"t"})" + "]",
+         {idA},
+         true},
+        {"a version without text",
+         "[" + record(idA, R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1}])") + "," +
+             record(idB) + "]",
+         {idB},
+         true},
+        {"a version whose mode is a number",
+         "[" +
+             record(idA,
+                    R"(,"versions":[{"id":"B0000000-0000-0000-0000-000000000002","date":1,"text":"v","mode":3}])") +
+             "]",
+         {},
+         true},
+        {"a selected version that is not a UUID",
+         "[" + record(idA, R"(,"selectedVersionID":"latest")") + "," + record(idB) + "]",
+         {idB},
+         true},
         {"a duration as a string", "[" + record(idA, R"(,"duration":"3s")") + "]", {}, true},
         {"records without optional keys", "[" + record(idA) + "," + record(idB) + "]", {idA, idB}, false},
         {"an integer beyond 64 bits in a member no one reads",
          "[" + record(idA) + "," + record(idB, R"(,"size":123456789012345678901234567890)") + "," + record(idC) + "]",
-         {idA, idC}, true},
-        {"a byte-order mark before the array", "\xEF\xBB\xBF[" + record(idA) + "," + record(idB) + "]", {idA, idB}, false},
+         {idA, idC},
+         true},
+        {"a byte-order mark before the array",
+         "\xEF\xBB\xBF[" + record(idA) + "," + record(idB) + "]",
+         {idA, idB},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,8 +172,9 @@ TEST_F(HistoryStoreTest, WritesARecordWithoutOptionalKeysBackWithTheirDefaults)
     EXPECT_FALSE(store->items()[0].cancelled);
 
     store->deleteTranscript(QUuid::createUuid());
-    EXPECT_EQ(read(), QByteArray(R"([{"id":"A0000000-0000-0000-0000-000000000001","date":700000000.5,)"
-                                 R"("text":"текст A0000000-0000-0000-0000-000000000001","versions":[],"cancelled":false}])"));
+    EXPECT_EQ(read(),
+              QByteArray(R"([{"id":"A0000000-0000-0000-0000-000000000001","date":700000000.5,)"
+                         R"("text":"текст A0000000-0000-0000-0000-000000000001","versions":[],"cancelled":false}])"));
 }
 
 TEST_F(HistoryStoreTest, ALoadAndASaveKeepEveryByte)
@@ -178,7 +198,8 @@ TEST_F(HistoryStoreTest, ReadsALongFileWholeAndTrimsOnlyOnAdd)
 {
     QList<Transcript> longHistory;
     for (int i = 0; i < 150; ++i)
-        longHistory.append(Transcript{QUuid::createUuid(), Timestamp{1000.0 - i}, QString::number(i), i, {}, std::nullopt, false});
+        longHistory.append(
+            Transcript{QUuid::createUuid(), Timestamp{1000.0 - i}, QString::number(i), i, {}, std::nullopt, false});
     write(*encodeHistory(longHistory));
 
     auto store = open();
@@ -216,7 +237,8 @@ TEST_F(HistoryStoreTest, Operations)
     EXPECT_TRUE(newer.cancelled);
     EXPECT_EQ(newer.date, clock.timestamp());
 
-    const Version first{QUuid::createUuid(), clock.timestamp(), QStringLiteral("prompt"), std::nullopt, QStringLiteral("A")};
+    const Version first{QUuid::createUuid(), clock.timestamp(), QStringLiteral("prompt"), std::nullopt,
+                        QStringLiteral("A")};
     const Version second{QUuid::createUuid(), clock.timestamp(), std::nullopt, std::nullopt, QStringLiteral("B")};
     store->addVersion(first, older.id);
     const std::optional<Transcript> updated = store->addVersion(second, older.id);
@@ -227,7 +249,8 @@ TEST_F(HistoryStoreTest, Operations)
     const std::optional<Transcript> source = store->selectVersion(std::nullopt, older.id);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->selectedVersionID, std::nullopt);
-    EXPECT_EQ(store->selectVersion(QUuid::createUuid(), older.id)->versions.size(), 2) << "the identifier is not checked";
+    EXPECT_EQ(store->selectVersion(QUuid::createUuid(), older.id)->versions.size(), 2)
+        << "the identifier is not checked";
     EXPECT_EQ(decodeHistory(read()).items, store->items());
     EXPECT_EQ(itemsChanged.count(), 6);
 

@@ -23,10 +23,7 @@ public:
                         std::to_string(modifiers));
         return refused.count({keyCode, modifiers}) == 0;
     }
-    void unregisterHotKey(quint32 identifier) override
-    {
-        calls.push_back("unregister " + std::to_string(identifier));
-    }
+    void unregisterHotKey(quint32 identifier) override { calls.push_back("unregister " + std::to_string(identifier)); }
     void setEventHandler(EventHandler h) override { handler = std::move(h); }
 
     void fire(quint32 identifier, bool pressed)

@@ -31,14 +31,12 @@ TEST_F(HotKeyCenterTest, ARefusedKeyUsesUpItsIdentifierAndIsNotKept)
     EXPECT_EQ(center.registerHotKey(optionR, {}, count(presses)), 1u);
     EXPECT_EQ(center.registerHotKey(optionShiftR, {}, count(presses)), std::nullopt);
     EXPECT_EQ(center.registerHotKey(escape, {}, count(presses)), 3u);
-    EXPECT_EQ(backend->takeCalls(),
-              Calls({"register 1 15/2048", "register 2 15/2560", "register 3 53/0"}));
+    EXPECT_EQ(backend->takeCalls(), Calls({"register 1 15/2048", "register 2 15/2560", "register 3 53/0"}));
 
     // The refused key was not stored: a later resume does not try it again.
     center.pause();
     center.resume();
-    EXPECT_EQ(backend->takeCalls(), Calls({"unregister 1", "unregister 3", "register 1 15/2048",
-                                                 "register 3 53/0"}));
+    EXPECT_EQ(backend->takeCalls(), Calls({"unregister 1", "unregister 3", "register 1 15/2048", "register 3 53/0"}));
     backend->fire(2, true);
     EXPECT_EQ(presses, 0);
 }
@@ -154,8 +152,7 @@ TEST_F(HotKeyCenterTest, AnotherBackendTakesOverEveryKeptKeyUnderItsIdentifier)
     center.registerHotKey(escape, {}, count(presses));
     auto next = std::make_shared<test::FakeHotKeyBackend>();
     center.setBackend(next);
-    EXPECT_EQ(backend->takeCalls(), Calls({"register 1 15/2048", "register 2 53/0", "unregister 1",
-                                                 "unregister 2"}));
+    EXPECT_EQ(backend->takeCalls(), Calls({"register 1 15/2048", "register 2 53/0", "unregister 1", "unregister 2"}));
     EXPECT_EQ(next->takeCalls(), Calls({"register 1 15/2048", "register 2 53/0"}));
     backend->fire(1, true);
     next->fire(2, true);

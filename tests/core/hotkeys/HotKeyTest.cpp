@@ -83,8 +83,8 @@ TEST(HotKey, DefaultsUseTheRKeyAndOptionWithControlAddedInDevelopmentBuilds)
 
 TEST(HotKey, FunctionKeysAreExactlyF1ToF20)
 {
-    for (quint32 code : {122u, 120u, 99u, 118u, 96u, 97u, 98u, 100u, 101u, 109u, 103u, 111u, 105u, 107u, 113u,
-                         106u, 64u, 79u, 80u, 90u})
+    for (quint32 code : {122u, 120u, 99u,  118u, 96u,  97u,  98u, 100u, 101u, 109u,
+                         103u, 111u, 105u, 107u, 113u, 106u, 64u, 79u,  80u,  90u})
         EXPECT_TRUE(HotKey::isFunctionKey(code)) << code;
     for (quint32 code : {0u, 15u, 49u, 53u, 65u, 110u, 121u, 123u})
         EXPECT_FALSE(HotKey::isFunctionKey(code)) << code;

@@ -119,7 +119,8 @@ TEST(CustomMode, JsonRequiresAllThreeTextKeys)
         EXPECT_FALSE(CustomMode::fromJson(QJsonDocument::fromJson(text).object())) << text;
 
     const auto withExtra = CustomMode::fromJson(
-        QJsonDocument::fromJson(R"({"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","name":"a","instruction":"b","x":1})").object());
+        QJsonDocument::fromJson(R"({"id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","name":"a","instruction":"b","x":1})")
+            .object());
     ASSERT_TRUE(withExtra);
     EXPECT_EQ(withExtra->id, QUuid::fromString(upperUuid));
 }

@@ -53,8 +53,9 @@ TEST(DefaultsKey, ListsTheTwelveKeysOfTheApplication)
     QStringList keys;
     for (DefaultsKey k : allDefaultsKeys)
         keys << rawValue(k);
-    EXPECT_EQ(keys, (QStringList{"recordHotKey", "quickHotKey", "panelHotKey", "mouseButton", "processingMode", "modeByApp",
-                                 "customModes", "settingsTopic", "microphoneUID", "sidebarOpen", "trace", "accountEmail"}));
+    EXPECT_EQ(keys,
+              (QStringList{"recordHotKey", "quickHotKey", "panelHotKey", "mouseButton", "processingMode", "modeByApp",
+                           "customModes", "settingsTopic", "microphoneUID", "sidebarOpen", "trace", "accountEmail"}));
 }
 
 TEST(AppSettings, FreshDefaultsWriteNothingButTheMicrophoneRemoval)
@@ -83,7 +84,8 @@ TEST(AppSettings, FreshDefaultsWriteNothingButTheMicrophoneRemoval)
         EXPECT_TRUE(settings.modeByApp().isEmpty());
         EXPECT_TRUE(settings.customModes().isEmpty());
         EXPECT_EQ(settings.microphoneUID(), std::nullopt);
-        EXPECT_EQ(store.writes(), (QList<RecordingDefaultsStore::Write>{{key(DefaultsKey::microphoneUID), std::nullopt}}));
+        EXPECT_EQ(store.writes(),
+                  (QList<RecordingDefaultsStore::Write>{{key(DefaultsKey::microphoneUID), std::nullopt}}));
     }
 }
 
@@ -119,11 +121,16 @@ TEST(AppSettings, ReadsBackEverythingItWrote)
 TEST(AppSettings, UnreadableStoredValuesFallBackToDefaultsAndStayStored)
 {
     const QString someID = json::uuidString(QUuid::createUuid());
-    const QByteArray missingInstruction = R"([{"id":")" + someID.toLatin1() + R"(","name":"x","instruction":"y"},{"id":")"
-        + someID.toLatin1() + R"(","name":"без инструкции"}])";
+    const QByteArray missingInstruction = R"([{"id":")" + someID.toLatin1() +
+                                          R"(","name":"x","instruction":"y"},{"id":")" + someID.toLatin1() +
+                                          R"(","name":"без инструкции"}])";
     using Check = std::function<bool(const AppSettings &)>;
-    const Check defaultRecordKey = [](const AppSettings &s) { return s.recordHotKey() == HotKey::defaultDictation(false); };
-    const Check defaultQuickKey = [](const AppSettings &s) { return s.quickHotKey() == HotKey::defaultDictation(false); };
+    const Check defaultRecordKey = [](const AppSettings &s) {
+        return s.recordHotKey() == HotKey::defaultDictation(false);
+    };
+    const Check defaultQuickKey = [](const AppSettings &s) {
+        return s.quickHotKey() == HotKey::defaultDictation(false);
+    };
     const Check defaultPanelKey = [](const AppSettings &s) { return s.panelHotKey() == HotKey::defaultPanel(false); };
     const Check noMouse = [](const AppSettings &s) { return !s.mouseButton(); };
     const Check asIs = [](const AppSettings &s) { return s.mode() == ModeChoice::defaultMode(); };
@@ -139,7 +146,8 @@ TEST(AppSettings, UnreadableStoredValuesFallBackToDefaultsAndStayStored)
         {"hot key as text", DefaultsKey::recordHotKey, QStringLiteral("⌥R"), defaultRecordKey},
         {"hot key data not JSON", DefaultsKey::recordHotKey, QByteArray("R"), defaultRecordKey},
         {"hot key without modifiers", DefaultsKey::quickHotKey, QByteArray(R"({"keyCode":15})"), defaultQuickKey},
-        {"hot key with a negative code", DefaultsKey::panelHotKey, QByteArray(R"({"keyCode":-1,"modifiers":0})"), defaultPanelKey},
+        {"hot key with a negative code", DefaultsKey::panelHotKey, QByteArray(R"({"keyCode":-1,"modifiers":0})"),
+         defaultPanelKey},
         {"mouse button as text", DefaultsKey::mouseButton, QStringLiteral("3"), noMouse},
         {"mouse button as flag", DefaultsKey::mouseButton, true, noMouse},
         {"mouse button beyond int", DefaultsKey::mouseButton, qint64(1) << 40, noMouse},
@@ -175,8 +183,9 @@ TEST(AppSettings, APerApplicationMappingWithOneNonTextValueReadsAsEmpty)
     const QString path = folder.file("defaults.json");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"modeByApp":{"type":"textDictionary","value":{"firefox":"prompt","kate":3,"org.kde.dolphin":"asIs"}},)"
-               R"("processingMode":{"type":"text","value":"cleanup"}})");
+    file.write(
+        R"({"modeByApp":{"type":"textDictionary","value":{"firefox":"prompt","kate":3,"org.kde.dolphin":"asIs"}},)"
+        R"("processingMode":{"type":"text","value":"cleanup"}})");
     file.close();
 
     FileDefaultsStore store(path);
@@ -203,14 +212,15 @@ TEST(AppSettings, AnUnreadableStoredValueStaysInTheFileUntilItsFieldIsWritten)
     };
 
     FileDefaultsStore store(path);
-    AppSettings settings(store, false); // writes the microphone at creation
+    AppSettings settings(store, false);                              // writes the microphone at creation
     FileDefaultsStore(path).setValue(key(DefaultsKey::trace), true); // switched on from outside meanwhile
     settings.setMode(ModeChoice::builtIn(ProcessingMode::prompt));
     EXPECT_EQ(storedModeByApp(), unreadable);
     EXPECT_EQ(FileDefaultsStore(path).flag(key(DefaultsKey::trace)), true);
 
     settings.setModeForApp(ModeChoice::builtIn(ProcessingMode::cleanup), QStringLiteral("kate"));
-    EXPECT_EQ(FileDefaultsStore(path).textDictionary(key(DefaultsKey::modeByApp)), (TextDictionary{{"kate", "cleanup"}}));
+    EXPECT_EQ(FileDefaultsStore(path).textDictionary(key(DefaultsKey::modeByApp)),
+              (TextDictionary{{"kate", "cleanup"}}));
 }
 
 TEST(AppSettings, TextsStartingWithAByteOrderMarkSurviveASaveAndReload)
@@ -226,7 +236,8 @@ TEST(AppSettings, TextsStartingWithAByteOrderMarkSurviveASaveAndReload)
         settings.setModeByApp(byApp);
         settings.setMicrophoneUID(mark + QStringLiteral("mic"));
         const CustomMode added = *settings.addCustomMode();
-        settings.updateCustomMode(CustomMode{added.id, mark + QStringLiteral("Письмо"), mark + QStringLiteral("Сделай письмо")});
+        settings.updateCustomMode(
+            CustomMode{added.id, mark + QStringLiteral("Письмо"), mark + QStringLiteral("Сделай письмо")});
         const CustomMode ascii = *settings.addCustomMode();
         settings.updateCustomMode(CustomMode{ascii.id, mark, mark + QStringLiteral("Plain")});
         modes = settings.customModes();
@@ -287,9 +298,10 @@ TEST(AppSettings, ModeForApp)
         {"an entry naming a deleted custom mode: asIs, not the global mode", cleanup, QStringLiteral("konsole"),
          ModeChoice::defaultMode()},
         {"an entry naming an existing custom mode", cleanup, QStringLiteral("thunderbird"), existingChoice},
-        {"a global mode naming a deleted custom mode", ModeChoice::custom(deletedID), std::nullopt, ModeChoice::defaultMode()},
-        {"an unparsable entry falls back to a deleted global mode", ModeChoice::custom(deletedID), QStringLiteral("kate"),
+        {"a global mode naming a deleted custom mode", ModeChoice::custom(deletedID), std::nullopt,
          ModeChoice::defaultMode()},
+        {"an unparsable entry falls back to a deleted global mode", ModeChoice::custom(deletedID),
+         QStringLiteral("kate"), ModeChoice::defaultMode()},
         {"an application identifier is matched exactly", cleanup, QStringLiteral("Firefox"), cleanup},
     };
     RecordingDefaultsStore store;
@@ -365,12 +377,14 @@ TEST(AppSettings, UpdatingACustomModeAppliesTheLimits)
     const Case cases[] = {
         {"short texts stay whole", QStringLiteral("  Письмо  "), QStringLiteral("  Письмо  "), QStringLiteral(" \n"),
          QStringLiteral(" \n")},
-        {"30 letters keep the first 24", QString(30, u'я'), QString(24, u'я'), QString(1001, u'a'), QString(1000, u'a')},
-        {"emoji families count once each", family.repeated(30), family.repeated(24), clef.repeated(1001), clef.repeated(1000)},
+        {"30 letters keep the first 24", QString(30, u'я'), QString(24, u'я'), QString(1001, u'a'),
+         QString(1000, u'a')},
+        {"emoji families count once each", family.repeated(30), family.repeated(24), clef.repeated(1001),
+         clef.repeated(1000)},
         {"letters with combining marks count once", accented.repeated(25), accented.repeated(24),
          QString(999, u'a') + accented, QString(999, u'a') + QStringLiteral("e")},
-        {"a flag after an emoji stays whole", thumbsThenFlag.repeated(13), thumbsThenFlag.repeated(12), QString(999, u'a') + clef + u'b',
-         QString(999, u'a') + clef},
+        {"a flag after an emoji stays whole", thumbsThenFlag.repeated(13), thumbsThenFlag.repeated(12),
+         QString(999, u'a') + clef + u'b', QString(999, u'a') + clef},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,14 +416,10 @@ TEST(AppSettings, MovesCustomModesLikeAListView)
         QStringList expected;
     };
     const Case cases[] = {
-        {{0, 2}, 4, {"B", "D", "A", "C"}},
-        {{3}, 0, {"D", "A", "B", "C"}},
-        {{0}, 3, {"B", "C", "A", "D"}},
-        {{1}, 1, {"A", "B", "C", "D"}},
-        {{1}, 2, {"A", "B", "C", "D"}},
-        {{0, 1, 2, 3}, 2, {"A", "B", "C", "D"}},
-        {{1, 3}, 0, {"B", "D", "A", "C"}},
-        {{}, 2, {"A", "B", "C", "D"}},
+        {{0, 2}, 4, {"B", "D", "A", "C"}}, {{3}, 0, {"D", "A", "B", "C"}},
+        {{0}, 3, {"B", "C", "A", "D"}},    {{1}, 1, {"A", "B", "C", "D"}},
+        {{1}, 2, {"A", "B", "C", "D"}},    {{0, 1, 2, 3}, 2, {"A", "B", "C", "D"}},
+        {{1, 3}, 0, {"B", "D", "A", "C"}}, {{}, 2, {"A", "B", "C", "D"}},
         {{2, 9}, 0, {"C", "A", "B", "D"}}, // an offset outside the list is ignored
     };
     for (const Case &c : cases) {
@@ -432,7 +442,9 @@ TEST(AppSettings, DeletingACustomModeRemovesEveryReferenceToIt)
     {
         AppSettings settings(store, false);
         settings.setCustomModes({doomed, kept});
-        settings.setModeByApp({{"firefox", doomedID}, {"kate", doomedID}, {"konsole", ModeChoice::custom(kept.id).id()},
+        settings.setModeByApp({{"firefox", doomedID},
+                               {"kate", doomedID},
+                               {"konsole", ModeChoice::custom(kept.id).id()},
                                {"gedit", "cleanup"}});
         settings.setMode(ModeChoice::custom(doomed.id));
         QSignalSpy customModesChanged(&settings, &AppSettings::customModesChanged);
@@ -448,8 +460,10 @@ TEST(AppSettings, DeletingACustomModeRemovesEveryReferenceToIt)
 
     AppSettings reread(store, false);
     EXPECT_EQ(reread.customModes(), QList<CustomMode>{kept});
-    EXPECT_EQ(reread.modeByApp(), (TextDictionary{{"firefox", "asIs"}, {"kate", "asIs"},
-                                                  {"konsole", ModeChoice::custom(kept.id).id()}, {"gedit", "cleanup"}}));
+    EXPECT_EQ(reread.modeByApp(), (TextDictionary{{"firefox", "asIs"},
+                                                  {"kate", "asIs"},
+                                                  {"konsole", ModeChoice::custom(kept.id).id()},
+                                                  {"gedit", "cleanup"}}));
     EXPECT_EQ(reread.mode(), ModeChoice::builtIn(ProcessingMode::asIs));
 
     // Deleting a mode nobody has still rewrites the two lists, but leaves another global mode alone.

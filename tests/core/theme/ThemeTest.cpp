@@ -12,7 +12,7 @@ TEST(FormatDuration, RoundsHalfAwayFromZeroAndHasNoHourField)
         double seconds;
         const char *expected;
     } cases[] = {
-        {0, "0:00"},   {0.4, "0:00"},   {9.49, "0:09"},  {9.5, "0:10"},    {59.5, "1:00"},
+        {0, "0:00"},    {0.4, "0:00"},  {9.49, "0:09"},  {9.5, "0:10"},      {59.5, "1:00"},
         {61.4, "1:01"}, {600, "10:00"}, {3725, "62:05"}, {6000.2, "100:00"},
     };
     for (const auto &c : cases)

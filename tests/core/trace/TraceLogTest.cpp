@@ -1,6 +1,6 @@
+#include "core/trace/TraceLog.h"
 #include "base/Clock.h"
 #include "base/DefaultsStore.h"
-#include "core/trace/TraceLog.h"
 
 #include <QJsonDocument>
 
@@ -65,11 +65,8 @@ TEST(TraceLog, SwitchSources)
         std::optional<bool> defaultsFlag;
         bool expected;
     } cases[] = {
-        {std::nullopt, std::nullopt, false},
-        {std::nullopt, false, false},
-        {std::nullopt, true, true},
-        {QString(""), false, true},
-        {QString("0"), std::nullopt, true},
+        {std::nullopt, std::nullopt, false}, {std::nullopt, false, false},       {std::nullopt, true, true},
+        {QString(""), false, true},          {QString("0"), std::nullopt, true},
     };
     for (const auto &c : cases) {
         TraceFixture f;
@@ -106,8 +103,10 @@ TEST(TraceLog, RecognitionTimingLine)
     auto log = f.make(environmentWith(QString()));
     const QDateTime start = f.clock.now();
     f.clock.advance(std::chrono::milliseconds(1234));
-    const auto message = QJsonDocument::fromJson(
-        R"({"total_audio_proc_ms":850,"tokens":[{"is_final":true},{"is_final":false},{"text":"x"}]})").object();
+    const auto message =
+        QJsonDocument::fromJson(
+            R"({"total_audio_proc_ms":850,"tokens":[{"is_final":true},{"is_final":false},{"text":"x"}]})")
+            .object();
     log->recognitionTiming(message, start);
     EXPECT_EQ(f.lines, QStringList{"soniox wall=1.23 proc=850 final=-1 tailTokens=2"});
 }
@@ -120,7 +119,8 @@ TEST(TraceLog, TimingLineOfOddMessages)
     } cases[] = {
         {"{}", "soniox wall=0.50 proc=-1 final=-1 tailTokens=0"},
         {R"({"tokens":"x","final_audio_proc_ms":12})", "soniox wall=0.50 proc=-1 final=12 tailTokens=0"},
-        {R"({"total_audio_proc_ms":1.5,"tokens":[{"is_final":"true"}]})", "soniox wall=0.50 proc=-1 final=-1 tailTokens=1"},
+        {R"({"total_audio_proc_ms":1.5,"tokens":[{"is_final":"true"}]})",
+         "soniox wall=0.50 proc=-1 final=-1 tailTokens=1"},
         {R"({"tokens":[{"is_final":false}, 3]})", "soniox wall=0.50 proc=-1 final=-1 tailTokens=0"},
     };
     for (const auto &c : cases)
@@ -149,6 +149,7 @@ TEST(TraceLog, TimingLineOfNumbersBeyond64Bits)
     };
     for (const auto &c : cases) {
         const QString line = recognitionTimingLine(QJsonObject{{"total_audio_proc_ms", c.proc}}, 0.5);
-        EXPECT_EQ(line, QStringLiteral("soniox wall=0.50 %1 final=-1 tailTokens=0").arg(QLatin1String(c.expected))) << c.name;
+        EXPECT_EQ(line, QStringLiteral("soniox wall=0.50 %1 final=-1 tailTokens=0").arg(QLatin1String(c.expected)))
+            << c.name;
     }
 }

@@ -11,8 +11,7 @@ namespace quorvel::test {
 
 namespace {
 
-template<typename T>
-std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
+template <typename T> std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
 {
     return {reply, &std::free};
 }
@@ -108,8 +107,8 @@ void OtherXClient::movePointer(qint16 x, qint16 y)
 bool OtherXClient::grabButton(quint8 button, quint16 modifiers)
 {
     const auto events = uint16_t(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE);
-    return succeeds(xcb_grab_button_checked(m_connection, 0, m_root, events, XCB_GRAB_MODE_ASYNC,
-                                            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, button, modifiers));
+    return succeeds(xcb_grab_button_checked(m_connection, 0, m_root, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                            XCB_NONE, XCB_NONE, button, modifiers));
 }
 
 void OtherXClient::ungrabButton(quint8 button, quint16 modifiers)
@@ -132,28 +131,28 @@ void OtherXClient::lockGroup(quint8 group)
 
 quint8 OtherXClient::lockedGroup()
 {
-    auto state = owned(xcb_xkb_get_state_reply(m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD),
-                                               nullptr));
+    auto state =
+        owned(xcb_xkb_get_state_reply(m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
     return state ? state->lockedGroup : 0xff;
 }
 
 bool OtherXClient::setAutoRepeat(quint16 delayMs, quint16 intervalMs)
 {
-    auto controls = owned(xcb_xkb_get_controls_reply(
-        m_connection, xcb_xkb_get_controls(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    auto controls = owned(
+        xcb_xkb_get_controls_reply(m_connection, xcb_xkb_get_controls(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
     if (!controls)
         return false;
     const uint32_t repeat = XCB_XKB_BOOL_CTRL_REPEAT_KEYS;
     const auto cookie = xcb_xkb_set_controls_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 0, repeat, repeat, repeat, delayMs, intervalMs, 0, 0, 0, 0,
-                                                     0, 0, 0, 0, 0, 0, 0, 0, controls->perKeyRepeat);
+                                                     0, 0, repeat, repeat, repeat, delayMs, intervalMs, 0, 0, 0, 0, 0,
+                                                     0, 0, 0, 0, 0, 0, 0, controls->perKeyRepeat);
     return succeeds(cookie);
 }
 
 quint16 OtherXClient::lockedModifiers()
 {
-    auto state = owned(xcb_xkb_get_state_reply(m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD),
-                                               nullptr));
+    auto state =
+        owned(xcb_xkb_get_state_reply(m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
     return state ? state->lockedMods : 0;
 }
 

@@ -31,9 +31,8 @@ PrivateXServer::PrivateXServer(const QStringList &extraArguments)
         return;
     }
     const std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb",       "-displayfd",  displayFd,    "-nolisten",  "tcp",
-                                     "-screen",    "0",           "320x240x24", "+extension", "XTEST",
-                                     "+extension", "XKEYBOARD",   "-noreset"};
+    std::vector<std::string> args = {"Xvfb",       "-displayfd", displayFd, "-nolisten",  "tcp",       "-screen", "0",
+                                     "320x240x24", "+extension", "XTEST",   "+extension", "XKEYBOARD", "-noreset"};
     for (const QString &argument : extraArguments)
         args.push_back(argument.toStdString());
     std::vector<char *> argv;

@@ -1,5 +1,5 @@
-#include "core/hotkeys/HotKeyCenter.h"
 #include "platform/x11/X11HotKeyBackend.h"
+#include "core/hotkeys/HotKeyCenter.h"
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/X11ModifierMasks.h"
 #include "platform/x11/XcbConnection.h"
@@ -262,11 +262,12 @@ TEST_F(X11HotKeys, AHandlerMayUnregisterItsOwnKeyWhilePressed)
     ASSERT_TRUE(registerCounting(optionShiftR));
     std::optional<quint32> self;
     int presses = 0;
-    self = center.registerHotKey(optionR, [] { ADD_FAILURE() << "released after unregistering"; },
-                                 [this, &self, &presses] {
-                                     ++presses;
-                                     center.unregisterHotKey(self);
-                                 });
+    self = center.registerHotKey(
+        optionR, [] { ADD_FAILURE() << "released after unregistering"; },
+        [this, &self, &presses] {
+            ++presses;
+            center.unregisterHotKey(self);
+        });
     ASSERT_TRUE(self);
     other.tap({optionKey, rKey});
     other.tap({optionKey, shiftKey, rKey});
@@ -277,11 +278,10 @@ TEST_F(X11HotKeys, AHandlerMayUnregisterItsOwnKeyWhilePressed)
 TEST_F(X11HotKeys, KeysWithoutAnXCounterpartAreRefused)
 {
     const HotKey refused[] = {
-        {52, option},          // a code the model leaves unused
-        {63, option},          // Function, which X cannot grab
-        {200, option},         // beyond the virtual key codes
-        {15 + 0x10000, option},
-        {15, option | 0x400},  // a modifier bit the application never sets
+        {52, option},                                 // a code the model leaves unused
+        {63, option},                                 // Function, which X cannot grab
+        {200, option},                                // beyond the virtual key codes
+        {15 + 0x10000, option}, {15, option | 0x400}, // a modifier bit the application never sets
     };
     for (const HotKey &key : refused)
         EXPECT_EQ(registerCounting(key), std::nullopt) << key.keyCode << "/" << key.modifiers;

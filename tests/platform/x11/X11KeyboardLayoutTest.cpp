@@ -1,6 +1,6 @@
+#include "platform/x11/X11KeyboardLayout.h"
 #include "core/hotkeys/HotKey.h"
 #include "core/hotkeys/KeyboardLayoutLookup.h"
-#include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/XcbConnection.h"
 
 #include "OtherXClient.h"
@@ -115,12 +115,11 @@ TEST_F(X11Layout, DeadKeysAreNamedByTheAccentTheyShow)
         const char *name;
     };
     const Case cases[] = {
-        {"de", "", 50, "^"},       // the key left of 1
-        {"de", "", 24, "´"},       // the key left of Backspace
-        {"fr", "", 33, "^"},       // the key right of P
-        {"us", "intl", 50, "`"},
-        {"us", "intl", 39, "´"},   // the quote key
-        {"us", "", 50, "`"},       // a plain key that types the same character
+        {"de", "", 50, "^"},                              // the key left of 1
+        {"de", "", 24, "´"},                              // the key left of Backspace
+        {"fr", "", 33, "^"},                              // the key right of P
+        {"us", "intl", 50, "`"}, {"us", "intl", 39, "´"}, // the quote key
+        {"us", "", 50, "`"},                              // a plain key that types the same character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.layouts) + " " + c.variants + " key " + std::to_string(c.keyCode));
@@ -140,7 +139,7 @@ TEST_F(X11Layout, TextFollowsTheModifiersAndKeysThatTypeNothingShowTheirCode)
     EXPECT_EQ(HotKey({15, HotKey::controlMask | HotKey::optionMask | HotKey::shiftMask | HotKey::commandMask})
                   .displayString(),
               QStringLiteral("⌃⌥⇧⌘R"));
-    EXPECT_EQ(HotKey::keyName(51), QStringLiteral("#51")); // Backspace types a control character
+    EXPECT_EQ(HotKey::keyName(51), QStringLiteral("#51"));   // Backspace types a control character
     EXPECT_EQ(HotKey::keyName(105), QStringLiteral("#105")); // F13
     EXPECT_EQ(HotKey::keyName(123), QStringLiteral("#123")); // left arrow
     EXPECT_EQ(HotKey::keyName(49), QStringLiteral("Пробел"));

@@ -1,9 +1,9 @@
 // Runs against a real secret service: scripts/with-keyring starts a private session bus with an
 // unlocked GNOME keyring in a throw-away home folder.
 
-#include "support/Capture.h"
-#include "platform/KeychainError.h"
 #include "platform/linux/KeychainTokenStorage.h"
+#include "platform/KeychainError.h"
+#include "support/Capture.h"
 #include "support/EventLoop.h"
 
 #include <QDirIterator>
@@ -24,8 +24,7 @@ namespace {
 const QString releaseService = KeychainTokenStorage::keychainServiceFor(QStringLiteral("app.quorvel.mac"));
 const QString developmentService = KeychainTokenStorage::keychainServiceFor(QStringLiteral("app.quorvel.mac.dev"));
 
-template<typename T>
-T resultOf(QCoro::Task<T> task)
+template <typename T> T resultOf(QCoro::Task<T> task)
 {
     const auto captured = capture(std::move(task));
     EXPECT_TRUE(runUntil([&] { return captured->done; }));
@@ -118,5 +117,6 @@ TEST_F(KeychainTokenStorageTest, TheTokenIsWrittenToNoFileInTheClear)
     const QString token = QStringLiteral("plain-text-canary-7f3a9c");
     resultOf(release.write(token));
     EXPECT_EQ(resultOf(release.read()), token);
-    EXPECT_FALSE(anyFileContains(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), token.toUtf8()));
+    EXPECT_FALSE(
+        anyFileContains(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), token.toUtf8()));
 }
