@@ -22,6 +22,7 @@
 #include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/X11KeyboardLayout.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/EventLoop.h"
 #include "support/TemporaryFolder.h"
@@ -134,7 +135,7 @@ protected:
         EXPECT_EQ(savedRecords().first().text, text);
 
         ASSERT_TRUE(test::runUntil([] { return !Inserter::shared().hasPendingRestore(); }));
-        const auto clipboard = target.clipboard();
+        const auto clipboard = readClipboard();
         for (const auto &[format, bytes] : sampleClipboard()) {
             SCOPED_TRACE(format.toStdString());
             const auto found = std::find_if(clipboard.begin(), clipboard.end(),
@@ -142,6 +143,17 @@ protected:
             ASSERT_NE(found, clipboard.end());
             EXPECT_EQ(found->second, bytes);
         }
+    }
+
+    // The clipboard as another client reads it now: format -> bytes.
+    static QList<std::pair<QString, QByteArray>> readClipboard()
+    {
+        x11::X11SelectionReader reader(x11::XcbConnection::open());
+        std::optional<QList<PasteboardItem>> items;
+        QCoro::Task<QList<PasteboardItem>> reading = reader.readClipboard();
+        reading.then([&](QList<PasteboardItem> read) { items = read; });
+        test::runUntil([&] { return items.has_value(); });
+        return items && !items->isEmpty() ? items->first().formats : QList<std::pair<QString, QByteArray>>();
     }
 
     // The records as the history file holds them now.
