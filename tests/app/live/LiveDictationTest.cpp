@@ -223,5 +223,24 @@ TEST_F(LiveDictationTest, RefusedRecognitionEndsWithTheMessageAndPastesNothing)
     EXPECT_TRUE(savedRecords().isEmpty());
 }
 
+TEST_F(LiveDictationTest, ErrorAfterWordsEndsWithTheMessageAndKeepsTheWordsInTheHistory)
+{
+    devserver::RecognitionBehaviour behaviour;
+    behaviour.errorAfterMessages = 2;
+    world->handler->setBehaviour(behaviour);
+    TargetApp target;
+    ASSERT_TRUE(prepare(target));
+
+    const qsizetype sockets = world->handler->records().size();
+    controller->start(DictationKind::quick);
+    ASSERT_TRUE(test::runUntil([&] { return heardOrFailed(sockets, 0) && !controller->isBusy(); }, 20s));
+    world->handler->setBehaviour({});
+    ASSERT_EQ(controller->phase().kind, DictationPhase::Kind::error);
+    EXPECT_FALSE(controller->phase().failure->message.isEmpty());
+    ASSERT_EQ(savedRecords().size(), 1);
+    EXPECT_TRUE(savedRecords().first().text.startsWith(QStringLiteral("one")))
+        << savedRecords().first().text.toStdString();
+}
+
 } // namespace
 } // namespace quorvel
