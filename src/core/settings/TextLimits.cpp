@@ -64,6 +64,11 @@ QString firstGraphemeClusters(const QString &text, qsizetype count)
     return text;
 }
 
+qsizetype graphemeClusterCount(const QString &text)
+{
+    return static_cast<qsizetype>(graphemeBoundaries(text).size());
+}
+
 QString firstUnicodeScalars(const QString &text, qsizetype count)
 {
     qsizetype at = 0;

@@ -6,7 +6,6 @@
 #include "base/WeakCallback.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/TextLimits.h"
-#include "engine/session/GraphemeCount.h"
 
 namespace quorvel {
 

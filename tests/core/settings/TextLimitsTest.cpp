@@ -55,3 +55,21 @@ TEST(TextLimits, NoCutEverEndsInHalfASurrogatePair)
         }
     }
 }
+
+TEST(TextLimits, CountsCharactersAsTheCutSeesThem)
+{
+    const std::pair<QString, qsizetype> cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\r\nb", 3},
+        {"👨‍👩‍👧‍👦🇷🇺🇩🇪", 3},
+        {"👍🏽🇷🇺🇩🇪x", 4},
+        {"🇷🇺🇩🇪🇫", 3},
+        {"क😀", 2},
+        {"❤️‍🔥й\u0306", 2},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(graphemeClusterCount(text), expected) << text.toStdString();
+        EXPECT_EQ(firstGraphemeClusters(text, expected), text) << text.toStdString();
+    }
+}
