@@ -5,6 +5,7 @@
 #include "VirtualMicrophone.h"
 
 #include "DevServer.h"
+#include "PocketSphinxRecognizer.h"
 #include "Recognizer.h"
 #include "StreamingRecognitionHandler.h"
 #include "app/live/LiveAssembly.h"
@@ -25,10 +26,14 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/EventLoop.h"
+#include "support/Speech.h"
 #include "support/TemporaryFolder.h"
 
 #include "../../apps/paste_target/SampleClipboard.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -45,8 +50,11 @@ struct LiveWorld {
     LiveWorld()
     {
         server.listen();
-        handler = new devserver::StreamingRecognitionHandler(
-            [] { return std::unique_ptr<devserver::Recognizer>(new devserver::ScriptedRecognizer()); });
+        handler = new devserver::StreamingRecognitionHandler([this]() -> std::unique_ptr<devserver::Recognizer> {
+            if (recognizesSpeech)
+                return devserver::PocketSphinxRecognizer::create();
+            return std::make_unique<devserver::ScriptedRecognizer>();
+        });
         server.setRecognitionHandler(handler);
         layout = std::make_shared<x11::X11KeyboardLayout>(connection);
         installKeyboardLayout(layout);
@@ -56,6 +64,8 @@ struct LiveWorld {
 
     devserver::DevServer server;
     devserver::StreamingRecognitionHandler *handler = nullptr;
+    // The backend recognises speech, rather than making one word of every half second of audio.
+    bool recognizesSpeech = false;
     QNetworkAccessManager network;
     std::shared_ptr<x11::XcbConnection> connection = x11::XcbConnection::open();
     std::shared_ptr<x11::X11KeyboardLayout> layout;
@@ -72,6 +82,7 @@ protected:
         ASSERT_TRUE(microphone.isOpen()) << "no virtual microphone: run under scripts/with-audio --silent";
         ASSERT_TRUE(world->connection->isValid());
         world->server.clearFailures();
+        world->recognizesSpeech = false;
         account =
             std::make_unique<AccountStore>(QuorvelAPI(&world->network, {world->server.baseURL()}), defaults, storage);
         bool loggedIn = false;
@@ -120,14 +131,15 @@ protected:
         return test::runUntil([&] { return !controller->isBusy(); }, 20s);
     }
 
-    // The one record's text is in the target's field, in the history file, and the sample entry is
-    // back on the clipboard.
+    // The one record's text is exactly what the backend recognised last; it is in the target's field
+    // and in the history file, and the sample entry is back on the clipboard.
     void expectPastedSavedAndRestored(TargetApp &target)
     {
         ASSERT_EQ(controller->phase(), DictationPhase::idle());
         ASSERT_EQ(history.items().size(), 1);
         const QString text = history.items().first().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("one two three"))) << text.toStdString();
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.toStdString(), recognisedText(world->handler->records().last()).toStdString());
 
         EXPECT_TRUE(target.take("key code=55 mods=ctrl"));
         EXPECT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
@@ -143,6 +155,20 @@ protected:
             ASSERT_NE(found, clipboard.end());
             EXPECT_EQ(found->second, bytes);
         }
+    }
+
+    // The final words the backend sent on one socket, joined as they came.
+    static QString recognisedText(const devserver::RecognitionRecord &record)
+    {
+        QString text;
+        for (const QByteArray &message : record.sent) {
+            const QJsonArray tokens = QJsonDocument::fromJson(message).object().value(u"tokens").toArray();
+            for (const QJsonValue &token : tokens) {
+                if (token[u"is_final"].toBool())
+                    text += token[u"text"].toString();
+            }
+        }
+        return text.trimmed();
     }
 
     // The clipboard as another client reads it now: format -> bytes.
@@ -181,7 +207,8 @@ TEST_F(LiveDictationTest, QuickDictationPastesTheTextSavesItAndGivesTheClipboard
     ASSERT_TRUE(prepare(target));
 
     ASSERT_TRUE(dictate(3 * devserver::ScriptedRecognizer::halfSecond));
-    expectPastedSavedAndRestored(target);
+    ASSERT_NO_FATAL_FAILURE(expectPastedSavedAndRestored(target));
+    EXPECT_TRUE(history.items().first().text.startsWith(QStringLiteral("one two three")));
 }
 
 TEST_F(LiveDictationTest, HeldDictationKeyPastesWhatWasSaidOnRelease)
@@ -205,7 +232,40 @@ TEST_F(LiveDictationTest, HeldDictationKeyPastesWhatWasSaidOnRelease)
     keyboard.release(rKey);
     keyboard.release(optionKey);
     ASSERT_TRUE(test::runUntil([&] { return !controller->isBusy(); }, 20s));
-    expectPastedSavedAndRestored(target);
+    ASSERT_NO_FATAL_FAILURE(expectPastedSavedAndRestored(target));
+    EXPECT_TRUE(history.items().first().text.startsWith(QStringLiteral("one two three")));
+}
+
+TEST_F(LiveDictationTest, SpokenWordsArePastedExactlyAsTheBackendRecognisedThem)
+{
+    if (!test::canSpeak())
+        GTEST_SKIP() << "espeak-ng and sox make the speech";
+    ASSERT_NE(devserver::PocketSphinxRecognizer::create(), nullptr) << "the English model is not installed";
+    world->recognizesSpeech = true;
+    microphone.setFiller(test::VirtualMicrophone::Filler::silence);
+    // The speech as the microphone gives it (48 kHz stereo), and a second's pause before the stop.
+    constexpr qint64 bytesPerSecond = 48000 * 4;
+    const QByteArray speech =
+        test::spokenEnglish(QStringLiteral("hello world. this is a test of the recognition"), 48000, 2) +
+        QByteArray(bytesPerSecond, '\0');
+    ASSERT_GT(speech.size(), 2 * bytesPerSecond);
+    TargetApp target;
+    ASSERT_TRUE(prepare(target));
+
+    const qsizetype sockets = world->handler->records().size();
+    controller->start(DictationKind::quick);
+    ASSERT_TRUE(test::runUntil([&] { return heardOrFailed(sockets, 0); }, 20s));
+    ASSERT_FALSE(failed());
+    const qint64 before = world->handler->records().last().audio.size();
+    microphone.say(speech);
+    // The backend hears 16 kHz mono: a sixth of the bytes; what the pipe held before comes first.
+    const qint64 after = before + speech.size() / 6 + 16000;
+    ASSERT_TRUE(test::runUntil([&] { return microphone.hasSaidEverything() && heardOrFailed(sockets, after); }, 60s));
+    ASSERT_FALSE(failed()) << controller->phase().failure->message.toStdString();
+    controller->stopSession();
+    ASSERT_TRUE(test::runUntil([&] { return !controller->isBusy(); }, 60s));
+    ASSERT_NO_FATAL_FAILURE(expectPastedSavedAndRestored(target));
+    RecordProperty("recognized", history.items().first().text.toStdString());
 }
 
 TEST_F(LiveDictationTest, RefusedRecognitionEndsWithTheMessageAndPastesNothing)

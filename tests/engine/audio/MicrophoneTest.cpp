@@ -4,6 +4,7 @@
 
 #include "engine/audio/SoundServer.h"
 #include "support/EventLoop.h"
+#include "support/Speech.h"
 
 #include <QMediaDevices>
 
@@ -147,7 +148,7 @@ TEST_F(MicrophoneCapture, ChunksArriveByteExactAndInOrder)
 TEST_F(MicrophoneCapture, StopMidSpeechDeliversWhatWasCapturedThenEndsNormally)
 {
     addSource("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
-    const QByteArray said = test::speech("one two three four five six seven eight nine ten");
+    const QByteArray said = test::spokenEnglish("one two three four five six seven eight nine ten");
     ASSERT_GT(said.size(), 32000);
     auto out = open(QStringLiteral("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback"));
     soundServer().feed("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback", said, 32000);

@@ -161,12 +161,4 @@ SoundServer &soundServer()
     return server;
 }
 
-QByteArray speech(const QString &text)
-{
-    const QByteArray wave = run("espeak-ng", {"--stdout", text});
-    return run("sox",
-               {"-t", "wav", "-", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", "-L", "-"},
-               wave);
-}
-
 } // namespace quorvel::test

@@ -47,7 +47,4 @@ private:
 // The one sound server of this test process, started before the first test.
 SoundServer &soundServer();
 
-// Speech made with espeak-ng, as 16 kHz mono signed 16-bit little-endian samples.
-QByteArray speech(const QString &text);
-
 } // namespace quorvel::test

@@ -2,41 +2,16 @@
 
 #include "PocketSphinxRecognizer.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include "support/Speech.h"
 
 namespace quorvel::test {
 namespace {
-
-// English speech made on the spot: espeak-ng speaks, sox turns it into what a microphone delivers.
-QByteArray spokenEnglish(const QString &text)
-{
-    QTemporaryDir folder;
-    const QString wave = folder.filePath(QStringLiteral("speech.wav"));
-    const QString raw = folder.filePath(QStringLiteral("speech.raw"));
-    QProcess speak;
-    speak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"),
-                                              QStringLiteral("140"), QStringLiteral("-w"), wave, text});
-    if (!speak.waitForFinished(30000) || speak.exitCode() != 0)
-        return {};
-    QProcess convert;
-    convert.start(QStringLiteral("sox"),
-                  {wave, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                   QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"),
-                   QStringLiteral("-L"), QStringLiteral("-t"), QStringLiteral("raw"), raw});
-    if (!convert.waitForFinished(30000) || convert.exitCode() != 0)
-        return {};
-    QFile file(raw);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class PocketSphinxRecognitionTest : public RecognitionFixture {};
 
 TEST_F(PocketSphinxRecognitionTest, RecognisesSpokenEnglishWordsAndFinishes)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+    if (!canSpeak())
         GTEST_SKIP() << "espeak-ng and sox make the speech";
     ASSERT_NE(devserver::PocketSphinxRecognizer::create(), nullptr) << "the English model is not installed";
     m_handler = new devserver::StreamingRecognitionHandler(
