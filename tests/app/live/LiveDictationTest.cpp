@@ -265,7 +265,11 @@ TEST_F(LiveDictationTest, SpokenWordsArePastedExactlyAsTheBackendRecognisedThem)
     controller->stopSession();
     ASSERT_TRUE(test::runUntil([&] { return !controller->isBusy(); }, 60s));
     ASSERT_NO_FATAL_FAILURE(expectPastedSavedAndRestored(target));
-    RecordProperty("recognized", history.items().first().text.toStdString());
+    const QString text = history.items().first().text;
+    RecordProperty("recognized", text.toStdString());
+    // The small English model gets few of these words right, but this one it always hears: audio that
+    // lost samples or frames on the way would not give it.
+    EXPECT_TRUE(text.contains(QStringLiteral("world"))) << text.toStdString();
 }
 
 TEST_F(LiveDictationTest, RefusedRecognitionEndsWithTheMessageAndPastesNothing)
