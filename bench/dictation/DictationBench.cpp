@@ -4,14 +4,24 @@
 //
 // Targets (medians):
 // - from the press of the dictation key to the first audio chunk leaving the microphone, the token
-//   already loaded: at most 100 ms. Counters say where the time goes: press -> controller starting,
-//   starting -> microphone opened, opened -> first chunk, first chunk -> first audio at the backend.
+//   already loaded: at most 100 ms. Where the time goes: the key's press reaching the controller
+//   (step1, ends when it is starting), the session up to opening the microphone (step2), the sound
+//   server's first chunk (step3), and that chunk reaching the backend (step4); press_to_recording is
+//   when the controller shows the recording.
 // - from the key's release after a held (quick) dictation to the paste keystroke posted, no modifier
-//   held: at most 20 ms plus the backend's own end-of-audio answer time. Counters: release -> the end
-//   of the audio at the backend, the backend's answer time (end of audio -> "finished" sent), "finished"
-//   -> paste posted, and release -> paste less the backend's answer time.
+//   held: at most 20 ms plus the backend's own end-of-audio answer time (backend_answer: the end of
+//   the audio reaching the recognizer -> the message with "finished": true sent). The headline
+//   less that answer is release_to_paste_less_backend; release_to_end_of_audio and finished_to_paste
+//   are the parts before and after the backend. Step by step: the release reaching the session, which
+//   asks the microphone to stop (step1), the microphone's audio ending on the main thread (step2; it
+//   waits there for the controller's own work on finishing, finishing_work: giving the mode keys back
+//   and showing the badge's processing), the end of the audio reaching the backend (step3), the
+//   backend's last message ending the results at the controller (step4), the controller's ending up
+//   to its insert call (step5: the record is saved first), and the inserter up to the posted keystroke
+//   (step6: modifiers, focused field, saving the other program's clipboard, writing the text).
 //
-// Each counter is the median of its repetition's iterations, in milliseconds.
+// Each counter is the median of its repetition's iterations, in milliseconds. The headline time is
+// Google Benchmark's mean of the repetition's iterations.
 #include "DictationWorld.h"
 #include "MicrophoneFeeder.h"
 #include "PrivateXServer.h"
@@ -99,10 +109,10 @@ void BM_PressToMicrophoneCapturing(benchmark::State &state)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(*at.firstChunk - pressed).count());
-        breakdown.add("press_to_starting_ms", millisecondsBetween(pressed, *at.starting));
-        breakdown.add("starting_to_open_ms", millisecondsBetween(*at.starting, *at.microphoneOpened));
-        breakdown.add("open_to_first_chunk_ms", millisecondsBetween(*at.microphoneOpened, *at.firstChunk));
-        breakdown.add("first_chunk_to_backend_ms", millisecondsBetween(*at.firstChunk, *at.backendAudio));
+        breakdown.add("step1_press_to_starting_ms", millisecondsBetween(pressed, *at.starting));
+        breakdown.add("step2_starting_to_open_ms", millisecondsBetween(*at.starting, *at.microphoneOpened));
+        breakdown.add("step3_open_to_first_chunk_ms", millisecondsBetween(*at.microphoneOpened, *at.firstChunk));
+        breakdown.add("step4_first_chunk_to_backend_ms", millisecondsBetween(*at.firstChunk, *at.backendAudio));
         if (at.recording)
             breakdown.add("press_to_recording_ms", millisecondsBetween(pressed, *at.recording));
         if (!cancelAndLetGo(*w)) {
@@ -122,8 +132,9 @@ void addSteps(Breakdown &breakdown, DictationStamps::Moment released, const Dict
     breakdown.add("backend_answer_ms", answer);
     breakdown.add("release_to_end_of_audio_ms", millisecondsBetween(released, *at.endOfAudio));
     breakdown.add("finished_to_paste_ms", millisecondsBetween(*at.finishedSent, *at.pastePosted));
-    breakdown.add("step1_release_to_stop_ms", millisecondsBetween(released, *at.finishing));
-    breakdown.add("step2_stop_to_audio_end_ms", millisecondsBetween(*at.finishing, *at.audioEnded));
+    breakdown.add("step1_release_to_stop_ms", millisecondsBetween(released, *at.stopAsked));
+    breakdown.add("step2_stop_to_audio_end_ms", millisecondsBetween(*at.stopAsked, *at.audioEnded));
+    breakdown.add("finishing_work_ms", millisecondsBetween(*at.stopAsked, *at.finishing));
     breakdown.add("step3_audio_end_to_backend_ms", millisecondsBetween(*at.audioEnded, *at.endOfAudio));
     breakdown.add("step4_finished_to_results_end_ms", millisecondsBetween(*at.finishedSent, *at.recognitionEnded));
     breakdown.add("step5_results_end_to_insert_ms", millisecondsBetween(*at.recognitionEnded, *at.insertCalled));
@@ -153,8 +164,8 @@ void BM_ReleaseToPasteKeystroke(benchmark::State &state)
             20s);
         const auto released = w->releaseDictationKey();
         DictationWorld::runUntil([&] { return at.pastePosted || failed(*w); });
-        if (!at.finishing || !at.audioEnded || !at.endOfAudio || !at.finishedSent || !at.recognitionEnded ||
-            !at.insertCalled || !at.pastePosted) {
+        if (!at.stopAsked || !at.finishing || !at.audioEnded || !at.endOfAudio || !at.finishedSent ||
+            !at.recognitionEnded || !at.insertCalled || !at.pastePosted) {
             state.SkipWithError("the held dictation did not end in a paste");
             cancelAndLetGo(*w);
             return;

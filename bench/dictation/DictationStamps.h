@@ -12,7 +12,8 @@ struct DictationStamps {
     std::optional<Moment> microphoneOpened; // openMicrophone was called
     std::optional<Moment> firstChunk;       // the first audio chunk left the microphone
     std::optional<Moment> backendAudio;     // the first audio reached the backend
-    std::optional<Moment> finishing;        // ... and finishing (the dictation was told to stop)
+    std::optional<Moment> stopAsked;        // the session asked the microphone to stop
+    std::optional<Moment> finishing;        // the controller's phase became finishing
     std::optional<Moment> audioEnded;       // the microphone's audio ended
     std::optional<Moment> endOfAudio;       // the backend saw the end of the audio
     std::optional<Moment> finishedSent;     // the backend sent its last message ("finished": true)

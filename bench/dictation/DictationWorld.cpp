@@ -118,7 +118,8 @@ bool DictationWorld::build(const QByteArray &display)
     return true;
 }
 
-// The live parts, with the microphone's first chunk and the posted paste keystroke noted. The shared
+// The live parts, with the microphone's opening, first chunk, stop and end, the end of the results,
+// the insert call and the posted paste keystroke noted. The shared
 // inserter's environment is installed again over a noting input, before anything makes the inserter.
 LiveDependencyParts DictationWorld::stampedParts()
 {
@@ -136,7 +137,11 @@ LiveDependencyParts DictationWorld::stampedParts()
         auto [sender, receiver] = Channel<QByteArray>::create();
         forward<QByteArray>(std::move(microphone.audio), sender, stamps, &DictationStamps::firstChunk,
                             &DictationStamps::audioEnded);
-        return Microphone{std::move(receiver), microphone.stop};
+        auto stop = [stop = microphone.stop, stamps] {
+            DictationStamps::mark(stamps->stopAsked);
+            stop();
+        };
+        return Microphone{std::move(receiver), std::move(stop)};
     };
     parts.recognize = [recognize = parts.recognize, stamps = m_stamps](QString token,
                                                                        Channel<QByteArray>::Receiver audio) {
