@@ -13,12 +13,13 @@
 //   the audio reaching the recognizer -> the message with "finished": true sent). The headline
 //   less that answer is release_to_paste_less_backend; release_to_end_of_audio and finished_to_paste
 //   are the parts before and after the backend. Step by step: the release reaching the session, which
-//   asks the microphone to stop (step1), the microphone's audio ending on the main thread (step2; it
-//   waits there for the controller's own work on finishing, finishing_work: giving the mode keys back
-//   and showing the badge's processing), the end of the audio reaching the backend (step3), the
-//   backend's last message ending the results at the controller (step4), the controller's ending up
-//   to its insert call (step5: the record is saved first), and the inserter up to the posted keystroke
-//   (step6: modifiers, focused field, saving the other program's clipboard, writing the text).
+//   asks the microphone to stop (step1), the microphone's audio ending on the main thread (step2: the
+//   capture thread stops its source before it ends the stream; finishing_work is the controller's own
+//   work meanwhile, giving the mode keys back and showing the badge's processing), the end of the
+//   audio reaching the backend (step3), the backend's last message ending the results at the
+//   controller (step4), the controller's ending up to its insert call (step5: the record is saved
+//   first), and the inserter up to the posted keystroke (step6: modifiers, focused field, saving the
+//   other program's clipboard, writing the text).
 //
 // Each counter is the median of its repetition's iterations, in milliseconds. The headline time is
 // Google Benchmark's mean of the repetition's iterations.

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 using namespace quorvel;
 
@@ -195,7 +196,7 @@ void DictationWorld::beginDictation()
 bool DictationWorld::backendHeard(qint64 bytes) const
 {
     const auto &records = m_handler->records();
-    return records.size() > m_socket && records.at(m_socket).audio.size() >= bytes;
+    return m_socket >= 0 && records.size() > m_socket && records.at(m_socket).audio.size() >= bytes;
 }
 
 DictationStamps::Moment DictationWorld::pressDictationKey()
@@ -228,11 +229,10 @@ bool DictationWorld::isSettled() const
 
 bool DictationWorld::runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit)
 {
-    QDeadlineTimer deadline(limit);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    const QDeadlineTimer deadline(limit);
+    QTimer wakeUp;
+    wakeUp.start(50);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
 }

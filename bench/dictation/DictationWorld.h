@@ -33,7 +33,7 @@
 // the dictation in progress goes to stamps(). Main thread.
 class DictationWorld {
 public:
-    DictationWorld(const QByteArray &display);
+    explicit DictationWorld(const QByteArray &display);
     ~DictationWorld();
     DictationWorld(const DictationWorld &) = delete;
     DictationWorld &operator=(const DictationWorld &) = delete;
@@ -42,7 +42,6 @@ public:
     const QString &failure() const { return m_failure; }
 
     quorvel::DictationController &controller() { return *m_controller; }
-    const quorvel::devserver::StreamingRecognitionHandler &backend() const { return *m_handler; }
     DictationStamps &stamps() { return *m_stamps; }
 
     // Clears the stamps and watches the next recognition socket the backend accepts.
@@ -64,7 +63,9 @@ public:
     // No dictation runs and the inserter has given the clipboard back.
     bool isSettled() const;
 
-    // Runs the event loop until `done` holds or `limit` passes; answers `done`.
+    // Runs the event loop until `done` holds or `limit` passes; answers `done`. It sleeps between
+    // events as the application's own loop does: a loop that polls would see each event sooner than
+    // the application can.
     static bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
