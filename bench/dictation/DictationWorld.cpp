@@ -52,8 +52,7 @@ QCoro::Task<void> forward(typename Channel<T>::Receiver from, typename Channel<T
 
 DictationWorld::DictationWorld(const QByteArray &display)
 {
-    if (!build(display))
-        m_controller.reset();
+    build(display);
 }
 
 DictationWorld::~DictationWorld()
@@ -92,9 +91,9 @@ bool DictationWorld::build(const QByteArray &display)
     const QuorvelAPI api(&m_network, {m_server.baseURL()});
     m_account = std::make_unique<AccountStore>(api, m_defaults, std::make_shared<test::FakeTokenStorage>());
     const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
-    bool loggedIn = false;
-    m_account->login(developer.email, developer.password).then([&] { loggedIn = true; });
-    if (!runUntil([&] { return loggedIn; }) || !m_account->token()) {
+    auto loggedIn = std::make_shared<bool>(false);
+    m_account->login(developer.email, developer.password).then([loggedIn] { *loggedIn = true; });
+    if (!runUntil([&] { return *loggedIn; }) || !m_account->token()) {
         m_failure = QStringLiteral("the development account did not sign in");
         return false;
     }
@@ -119,9 +118,9 @@ bool DictationWorld::build(const QByteArray &display)
     return true;
 }
 
-// The live parts, with the microphone's opening, first chunk, stop and end, the end of the results,
-// the insert call and the posted paste keystroke noted. The shared
-// inserter's environment is installed again over a noting input, before anything makes the inserter.
+// The live parts, noting the microphone's opening, first chunk, stop and end, the end of the results,
+// the insert call and the posted paste keystroke. The shared inserter's environment is installed
+// again over a noting input, before anything makes the inserter.
 LiveDependencyParts DictationWorld::stampedParts()
 {
     LiveDependencyParts parts = makeLiveParts(QuorvelAPI(&m_network, {m_server.baseURL()}), m_connection);
