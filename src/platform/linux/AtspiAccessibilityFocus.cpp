@@ -28,8 +28,9 @@ constexpr quint32 passwordTextRole = 40;
 AtspiAccessibilityFocus::AtspiAccessibilityFocus(std::chrono::milliseconds callLimit, QObject *parent)
     : QObject(parent), m_callLimit(callLimit)
 {
-    // start() catches everything and re-checks this object after each wait.
-    spawnDetached([this] { return start(); });
+    // start() catches everything and re-checks this object after each wait. The handle is a member, so
+    // a tracker destroyed before the next turn cancels it and start() never runs on a dead object.
+    m_starting = spawn([this] { return start(); });
 }
 
 AtspiAccessibilityFocus::~AtspiAccessibilityFocus()

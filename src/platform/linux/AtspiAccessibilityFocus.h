@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/TaskHandle.h"
 #include "platform/AccessibilityFocus.h"
 
 #include <QDBusConnection>
@@ -54,6 +55,7 @@ private:
     QString m_busName;
     bool m_listening = false;
     std::optional<Element> m_focus;
+    TaskHandle<> m_starting;
 };
 
 } // namespace quorvel::linux_desktop
