@@ -25,11 +25,9 @@
 // Google Benchmark's mean of the repetition's iterations.
 #include "DictationWorld.h"
 #include "MicrophoneFeeder.h"
-#include "PrivateXServer.h"
+#include "support/PrivateXServerMain.h"
 
 #include "Recognizer.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -186,24 +184,13 @@ BENCHMARK(BM_ReleaseToPasteKeystroke)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    quorvel::test::PrivateXServer server;
-    if (!server.isRunning()) {
-        std::fprintf(stderr, "No X server for the benchmark: %s\n", qPrintable(server.failure()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    {
+    return bench::runOnPrivateXServer(argc, argv, [](const QByteArray &display) {
         MicrophoneFeeder feeder;
-        DictationWorld world(server.display());
+        DictationWorld world(display);
         theFeeder = &feeder;
         theWorld = &world;
         benchmark::RunSpecifiedBenchmarks();
         theWorld = nullptr;
         theFeeder = nullptr;
-    }
-    benchmark::Shutdown();
-    return 0;
+    });
 }

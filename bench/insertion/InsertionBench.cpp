@@ -3,7 +3,7 @@
 // clipboard saved first, at most 5 ms (median); the badge's follow tick at most 0.2 ms of main-thread
 // time (median).
 #include "ClipboardOwner.h"
-#include "PrivateXServer.h"
+#include "support/PrivateXServerMain.h"
 
 #include "engine/badge/CursorBadge.h"
 #include "engine/insertion/ClipboardPasteboard.h"
@@ -13,7 +13,7 @@
 #include "platform/x11/X11SyntheticInput.h"
 #include "ui/badge/BadgeWindow.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 
@@ -87,16 +87,6 @@ BENCHMARK(BM_BadgeFollowTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    quorvel::test::PrivateXServer server;
-    if (!server.isRunning()) {
-        std::fprintf(stderr, "No X server for the benchmark: %s\n", qPrintable(server.failure()));
-        return 1;
-    }
-    qputenv("DISPLAY", server.display());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::runOnPrivateXServer(argc, argv,
+                                               [](const QByteArray &) { benchmark::RunSpecifiedBenchmarks(); });
 }

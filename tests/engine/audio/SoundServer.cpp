@@ -1,5 +1,7 @@
 #include "engine/audio/SoundServer.h"
 
+#include "support/Programs.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -10,24 +12,6 @@
 #include <unistd.h>
 
 namespace quorvel::test {
-
-namespace {
-
-QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-} // namespace
 
 SoundServer::~SoundServer()
 {
@@ -90,7 +74,7 @@ QString SoundServer::fifo(const QString &name) const
 
 QByteArray SoundServer::pactl(const QStringList &arguments)
 {
-    return run("pactl", arguments).trimmed();
+    return runProgram("pactl", arguments).trimmed();
 }
 
 int SoundServer::addPipeSource(const QString &name, int rate, int channels)
