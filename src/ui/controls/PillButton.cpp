@@ -126,7 +126,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const double contentWidth = titleWidth + (hasSymbol ? box + spacing : 0);
     double x = (width() - contentWidth) / 2;
     if (hasSymbol) {
-        const QRectF symbolRect(x, bounds.center().y() - box / 2, box, box);
+        const QRectF symbolRect = symbols::snappedBox(QRectF(x, bounds.center().y() - box / 2, box, box), symbolSize,
+                                                      painter.deviceTransform());
         paintCrossFade(painter, symbolRect, symbolImage(m_previousSymbol, foreground),
                        symbolImage(m_symbol, foreground), m_symbolFade.value());
         x += box + spacing;
