@@ -81,9 +81,8 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
     }
     m_editor->setPalette(palette);
 
-    const QString name = localized(u"Инструкция");
-    setAccessibleName(name);
-    m_editor->setAccessibleName(name);
+    // One element for screen readers: the editor, named; the field around it is only its frame.
+    m_editor->setAccessibleName(localized(u"Инструкция"));
     setFocusProxy(m_editor);
 
     // The editor fills the field; it is placed by hand, in the same resize that fits the height (a

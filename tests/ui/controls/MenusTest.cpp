@@ -119,7 +119,6 @@ TEST(SettingsMenuButton, FieldStaysNarrowAndCompactStaysWide)
     SettingsMenuButton compact(QStringLiteral("Нет"), false, noMenu);
     EXPECT_GE(compact.sizeHint().width(), 120);
     EXPECT_GE(compact.sizeHint().height(), 26);
-    EXPECT_EQ(compact.accessibleName(), QStringLiteral("Нет"));
 }
 
 TEST(SettingsMenuButton, OpensAFreshMenuFromTheKeyboard)

@@ -174,6 +174,23 @@ TEST(SettingsNote, GrowsInHeightAsItNarrows)
     EXPECT_EQ(note.palette().color(QPalette::WindowText).rgba64(), toQColor(Theme::error).rgba64());
 }
 
+TEST(SettingsSection, GivesAWrappingNoteAllTheLinesItWraps)
+{
+    // A note in a block of a narrow page wraps over several lines; the block leaves room for every one
+    // of them (it used to lay the note out narrower than the height it gave it, cutting the last line).
+    SettingsSection section(QStringLiteral("Микрофон"), false);
+    auto *note = new SettingsNote(QStringLiteral("Не удалось открыть микрофон: устройство занято другой "
+                                                 "программой. Закройте её и попробуйте снова."),
+                                  true);
+    section.addContent(note);
+    section.resize(240, section.heightForWidth(240) > 0 ? section.heightForWidth(240) : section.sizeHint().height());
+    section.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->width(), 240);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->heightForWidth(note->width()), QFontMetrics(note->font()).lineSpacing() * 2);
+}
+
 TEST(SettingsRow, PutsTheControlAtTheTrailingEdgeAndNamesIt)
 {
     auto *control = new QWidget;
@@ -190,7 +207,7 @@ TEST(ModeKey, IsThirtyWideForADigitAndWiderForALongerLabel)
 {
     ModeKey digit(QStringLiteral("1"));
     EXPECT_EQ(digit.sizeHint().width(), 30);
-    ModeKey wide(QStringLiteral("⌃⌥⇧⌘9 Esc"));
+    ModeKey wide(QStringLiteral("Ctrl+Alt+Shift+Super+9"));
     EXPECT_GT(wide.sizeHint().width(), 30);
     EXPECT_EQ(digit.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(digit.accessibleName(), QStringLiteral("1"));

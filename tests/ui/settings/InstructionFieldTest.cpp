@@ -44,7 +44,6 @@ TEST(InstructionField, ShowsThePlaceholderAndItsName)
     EXPECT_EQ(field.editor()->placeholderText(),
               QStringLiteral("Например: перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. "
                              "Пиши на том же языке, что и надиктовано."));
-    EXPECT_EQ(field.accessibleName(), QStringLiteral("Инструкция"));
     EXPECT_EQ(field.editor()->accessibleName(), QStringLiteral("Инструкция"));
     EXPECT_EQ(field.height(), 110);
     EXPECT_EQ(field.editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
