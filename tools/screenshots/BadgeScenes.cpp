@@ -4,6 +4,8 @@
 #include "engine/badge/BadgeState.h"
 #include "ui/badge/BadgeWindow.h"
 
+#include <QWidget>
+
 #include <memory>
 
 namespace quorvel::screenshots {
@@ -24,7 +26,15 @@ QCoro::Task<void> badge(Stage &stage)
                           {BadgeState::Kind::processing, "processing"},
                           {BadgeState::Kind::done, "done"},
                           {BadgeState::Kind::error, "error"}};
+    // A light desktop behind the badge, where a ragged edge would show most.
     for (const Case &c : cases) {
+        auto *desktop = new QWidget(nullptr, Qt::FramelessWindowHint);
+        desktop->setAutoFillBackground(true);
+        QPalette light = desktop->palette();
+        light.setColor(QPalette::Window, QColor(0x9a, 0xa0, 0xa6));
+        desktop->setPalette(light);
+        desktop->setGeometry(40, 40, 260, 80);
+        co_await stage.showWindow(desktop, false);
         state->setKind(c.kind);
         state->setLabel(QStringLiteral("Чистка"));
         auto *window = new BadgeWindow(*state, false);

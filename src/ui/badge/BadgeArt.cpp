@@ -46,6 +46,9 @@ void paintPlate(QPainter &painter, const QPainterPath &shape, const QPainterPath
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(Theme::background, fillAlpha));
     painter.drawPath(shape);
+    // Without a compositor (no shadow either) the window draws the edge along its cut shape itself.
+    if (!shadow)
+        return;
     painter.setPen(QPen(color(Theme::rail), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(edge);

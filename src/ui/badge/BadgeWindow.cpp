@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -169,7 +170,42 @@ void BadgeWindow::updateShape()
         const QRectF rect = badge_art::pillRect(*pill, font, width());
         shape.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     }
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    // The shape as whole pixels: a pixel belongs to the window when the shape covers at least half of
+    // it, which keeps the outline symmetric (a polygon rounded to whole points is not).
+    QImage coverage(size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.fill(Qt::transparent);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape, Qt::black);
+    }
+    m_shape = QImage(size(), QImage::Format_Mono);
+    // Index 1 is black, which a bitmap counts as inside the mask.
+    m_shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    m_shape.fill(0);
+    for (int y = 0; y < coverage.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+        for (int x = 0; x < coverage.width(); ++x)
+            m_shape.setPixel(x, y, qAlpha(line[x]) >= 128 ? 1 : 0);
+    }
+    setMask(QBitmap::fromImage(m_shape));
+    m_outline = outlineOf(m_shape);
+}
+
+QRegion BadgeWindow::outlineOf(const QImage &shape)
+{
+    // The pixels of the shape with a neighbour outside it.
+    const auto inside = [&shape](int x, int y) {
+        return x >= 0 && y >= 0 && x < shape.width() && y < shape.height() && shape.pixelIndex(x, y) == 1;
+    };
+    QRegion outline;
+    for (int y = 0; y < shape.height(); ++y) {
+        for (int x = 0; x < shape.width(); ++x) {
+            if (inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)))
+                outline += QRect(x, y, 1, 1);
+        }
+    }
+    return outline;
 }
 
 void BadgeWindow::updateTicking()
@@ -193,6 +229,12 @@ void BadgeWindow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qint64 ms = animationMs();
+    if (!m_translucent) {
+        // Without a compositor the window is cut to whole pixels: the plate fills the cut shape, and its
+        // edge follows the cut pixel by pixel, so the outline is even instead of a soft edge clipped
+        // into steps.
+        painter.fillRect(rect(), badge_art::color(Theme::background));
+    }
     badge_art::paintDisc(painter, m_state->kind(), badge_art::pulseAt(ms), badge_art::spinAt(ms), m_translucent);
     const QFont font = badge_art::pillFont(this->font());
     const double progress =
@@ -201,6 +243,11 @@ void BadgeWindow::paintEvent(QPaintEvent *)
         badge_art::paintPill(painter, *m_previousPill, font, width(), 1 - progress, m_translucent);
     if (m_pill)
         badge_art::paintPill(painter, *m_pill, font, width(), progress, m_translucent);
+    if (!m_translucent) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRect &pixel : m_outline)
+            painter.fillRect(pixel, badge_art::color(Theme::rail));
+    }
 }
 
 } // namespace quorvel

@@ -4,6 +4,8 @@
 #include "platform/BadgeSurface.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRegion>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -46,6 +48,7 @@ private:
     void appearanceChanged();
     void pillChanged();
     void updateShape();
+    static QRegion outlineOf(const QImage &shape);
     void updateTicking();
     qint64 animationMs() const;
 
@@ -58,6 +61,9 @@ private:
     QVariantAnimation *m_pillFade;
     std::optional<QString> m_pill;
     std::optional<QString> m_previousPill;
+    // Without a compositor: the window's shape in whole pixels, and the pixels along its edge.
+    QImage m_shape;
+    QRegion m_outline;
 };
 
 } // namespace quorvel

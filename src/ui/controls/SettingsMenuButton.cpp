@@ -29,7 +29,8 @@ constexpr double focusRingOpacity = 0.7;
 
 SettingsMenuButton::SettingsMenuButton(const QString &title, bool isField, std::function<QMenu *()> items,
                                        QWidget *parent)
-    : WellFrame(isField ? 7 : 6, parent), m_field(isField), m_items(std::move(items))
+    : WellFrame(isField ? 7 : 6, parent), m_field(isField),
+      m_text(isField ? ExactText(12.5) : ExactText(12, FontWeight::medium)), m_items(std::move(items))
 {
     setFont(isField ? uiFont(12.5) : uiFont(12, FontWeight::medium));
     setFocusPolicy(Qt::TabFocus);
@@ -65,13 +66,12 @@ int SettingsMenuButton::minimumHeight() const
 
 QSize SettingsMenuButton::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    double width = 2 * padding() + metrics.horizontalAdvance(m_title) + spacing() + symbols::boxSize(chevronSize);
+    double width = 2 * padding() + m_text.width(m_title) + spacing() + symbols::boxSize(chevronSize);
     if (m_field)
         width = std::min<double>(width, fieldMaxWidth);
     else
         width = std::max<double>(width, compactMinWidth);
-    const double height = std::max<double>(minimumHeight(), metrics.height());
+    const double height = std::max<double>(minimumHeight(), m_text.height());
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -88,18 +88,16 @@ void SettingsMenuButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double box = symbols::boxSize(chevronSize);
-    const QFontMetricsF metrics(font());
     const double available = width() - 2 * padding() - spacing() - box;
-    const QString shown = metrics.elidedText(m_title, Qt::ElideRight, available);
-    const double textWidth = metrics.horizontalAdvance(shown);
+    const QString shown = m_text.elided(m_title, available);
+    const double textWidth = m_text.width(shown);
     // Compact: the row is centred in the control; field: text at the leading edge, chevrons trailing.
     const double rowWidth = textWidth + spacing() + box;
     const double x = m_field ? padding() : (width() - rowWidth) / 2;
     const double chevronX = m_field ? width() - padding() - box : x + textWidth + spacing();
-    painter.setFont(font());
     painter.setPen(toQColor(style::menuTitle(isEnabled())));
-    const double baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
-    painter.drawText(QPointF(x, baseline), shown);
+    const double baseline = height() / 2.0 + (m_text.ascent() - m_text.descent()) / 2;
+    m_text.draw(painter, QPointF(x, baseline), shown);
     symbols::paint(painter, QRectF(chevronX, (height() - box) / 2, box, box), QStringLiteral("chevron.up.chevron.down"),
                    chevronSize, FontWeight::semibold, toQColor(style::menuChevrons(isEnabled())));
     if (m_keyboardFocus && hasFocus()) {

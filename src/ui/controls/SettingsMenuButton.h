@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/WellFrame.h"
+#include "ui/kit/Fonts.h"
 
 #include <functional>
 
@@ -47,6 +48,8 @@ private:
 
     QString m_title;
     bool m_field;
+    // 12.5 px in field look: drawn at its real size, which a widget font cannot be.
+    ExactText m_text;
     std::function<QMenu *()> m_items;
     bool m_keyboardFocus = false;
 };

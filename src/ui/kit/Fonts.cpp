@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel::ui {
 
@@ -59,6 +60,46 @@ QFont uiFont(double pixels, FontWeight weight)
 void installApplicationFont()
 {
     QApplication::setFont(uiFont(13));
+}
+
+ExactText::ExactText(double pixels, FontWeight weight)
+    : m_pixels(pixels), m_scale(std::floor(pixels) == pixels ? 1.0 : 2.0), m_font(uiFont(pixels * m_scale, weight))
+{
+}
+
+double ExactText::width(const QString &text) const
+{
+    return QFontMetricsF(m_font).horizontalAdvance(text) / m_scale;
+}
+
+double ExactText::ascent() const
+{
+    return QFontMetricsF(m_font).ascent() / m_scale;
+}
+
+double ExactText::descent() const
+{
+    return QFontMetricsF(m_font).descent() / m_scale;
+}
+
+double ExactText::height() const
+{
+    return QFontMetricsF(m_font).height() / m_scale;
+}
+
+QString ExactText::elided(const QString &text, double width) const
+{
+    return QFontMetricsF(m_font).elidedText(text, Qt::ElideRight, width * m_scale);
+}
+
+void ExactText::draw(QPainter &painter, QPointF origin, const QString &text) const
+{
+    painter.save();
+    painter.translate(origin);
+    painter.scale(1 / m_scale, 1 / m_scale);
+    painter.setFont(m_font);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
 }
 
 TabularDigits::TabularDigits(const QFont &font) : m_font(font)

@@ -118,6 +118,57 @@ void PrintTo(const KindCase &c, std::ostream *os)
 
 class BadgePictureTest : public ::testing::TestWithParam<KindCase> {};
 
+TEST(BadgeWindowTest, WithoutACompositorItsCutShapeIsEvenAndEdgedPixelByPixel)
+{
+    // The window is cut to whole pixels; the cut must be as even as a circle of pixels can be (the same
+    // mirrored both ways) and the edge must lie on the cut, every edge pixel in the edge colour, not a
+    // soft edge clipped into steps.
+    BadgeState state;
+    state.setKind(Kind::recording);
+    state.setLabel(QStringLiteral("Письмо"));
+    BadgeWindow window(state, false);
+    window.freezeAnimationAt(450);
+    window.show();
+    ASSERT_TRUE(test::runUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    const QRegion cut = window.mask();
+    ASSERT_FALSE(cut.isEmpty());
+    const int disc = int(badge_art::discSize);
+    for (int y = 0; y < disc; ++y) {
+        for (int x = 0; x < disc; ++x) {
+            const bool inside = cut.contains(QPoint(x, y));
+            EXPECT_EQ(inside, cut.contains(QPoint(disc - 1 - x, y))) << x << "," << y;
+            EXPECT_EQ(inside, cut.contains(QPoint(x, disc - 1 - y))) << x << "," << y;
+        }
+    }
+    // A disc: its corners are outside, its middle inside.
+    EXPECT_FALSE(cut.contains(QPoint(0, 0)));
+    EXPECT_FALSE(cut.contains(QPoint(disc - 1, disc - 1)));
+    EXPECT_TRUE(cut.contains(QPoint(disc / 2, disc / 2)));
+    const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage edgeSample(1, 1, QImage::Format_RGB32);
+    edgeSample.fill(badge_art::color(Theme::background));
+    {
+        QPainter painter(&edgeSample);
+        painter.fillRect(0, 0, 1, 1, badge_art::color(Theme::rail));
+    }
+    const QRgb edge = edgeSample.pixel(0, 0);
+    int edgePixels = 0;
+    for (int y = 0; y < disc; ++y) {
+        for (int x = 0; x < disc; ++x) {
+            const QPoint p(x, y);
+            const bool onEdge = cut.contains(p) && (!cut.contains(p + QPoint(1, 0)) || !cut.contains(p - QPoint(1, 0)) ||
+                                                    !cut.contains(p + QPoint(0, 1)) || !cut.contains(p - QPoint(0, 1)));
+            if (!onEdge)
+                continue;
+            ++edgePixels;
+            const QRgb pixel = drawn.pixel(p);
+            EXPECT_NEAR(qRed(pixel), qRed(edge), 2) << x << "," << y;
+            EXPECT_NEAR(qBlue(pixel), qBlue(edge), 2) << x << "," << y;
+        }
+    }
+    EXPECT_GT(edgePixels, 60);
+}
+
 // Takes a picture of the badge on the screen (shaped, as without a compositor) and of its translucent
 // rendering over a light and a dark background, and keeps them for a person to look at.
 TEST_P(BadgePictureTest, DrawsTheKind)

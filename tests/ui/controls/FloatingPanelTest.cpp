@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -122,6 +123,33 @@ TEST(FloatingPanel, DrawsTheLineEditCaretInTheAccent)
                 qAbs(pixel.blue() - accent.blue()) < 8;
     }
     EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace quorvel::ui
+
+namespace quorvel::ui {
+namespace {
+
+TEST(FloatingPanel, WithoutACompositorIsAnOpaqueSquareWithAHairlineEdge)
+{
+    // Offscreen there is no compositor: the panel must still stand out from a dark desktop.
+    FloatingPanel panel;
+    ASSERT_FALSE(panel.isTranslucent());
+    panel.resize(200, 120);
+    const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expectedEdge(1, 1, QImage::Format_RGB32);
+    expectedEdge.fill(toQColor(Theme::nsBackground));
+    {
+        QPainter painter(&expectedEdge);
+        painter.fillRect(0, 0, 1, 1, toQColor(Theme::hairline));
+    }
+    for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 119), QPoint(199, 119), QPoint(100, 0),
+                                QPoint(0, 60), QPoint(199, 60), QPoint(100, 119)})
+        EXPECT_EQ(drawn.pixel(corner), expectedEdge.pixel(0, 0)) << corner.x() << "," << corner.y();
+    EXPECT_EQ(drawn.pixel(1, 1), toQColor(Theme::nsBackground).rgb());
+    EXPECT_EQ(drawn.pixel(100, 60), toQColor(Theme::nsBackground).rgb());
+    EXPECT_EQ(panel.backdrop(), toQColor(Theme::nsBackground));
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quorvel::ui {
 namespace {
@@ -100,6 +104,51 @@ TEST(TabularDigits, GiveEveryDigitTheSameWidth)
               QFontMetricsF(font).horizontalAdvance(QStringLiteral("0")));
     EXPECT_DOUBLE_EQ(digits.width(QStringLiteral("11:11")), digits.width(QStringLiteral("00:48")));
     EXPECT_DOUBLE_EQ(digits.width(QStringLiteral("Esc")), QFontMetricsF(font).horizontalAdvance(QStringLiteral("Esc")));
+}
+
+} // namespace
+} // namespace quorvel::ui
+
+namespace quorvel::ui {
+namespace {
+
+// How wide the text comes out on the screen: the columns that hold ink.
+int inkWidth(double pixels, const QString &text)
+{
+    QImage image(600, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        ExactText(pixels).draw(painter, QPointF(4, 40), text);
+    }
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 96) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right - left + 1;
+}
+
+TEST(ExactText, DrawsHalfSizesAtTheirSizeAndNotAsTheNextWholeOne)
+{
+    // A QFont loads 12.5 px as 13 on Qt 6.4; painted text of our controls must come out between 12 and 13.
+    const QString sample = QStringLiteral("Съешь же ещё этих мягких булок");
+    for (const double half : {10.5, 11.5, 12.5}) {
+        const double below = std::floor(half);
+        const double above = std::ceil(half);
+        EXPECT_GT(ExactText(half).width(sample), ExactText(below).width(sample)) << half;
+        EXPECT_LT(ExactText(half).width(sample), ExactText(above).width(sample)) << half;
+        EXPECT_GT(inkWidth(half, sample), inkWidth(below, sample)) << half;
+        EXPECT_LT(inkWidth(half, sample), inkWidth(above, sample)) << half;
+        EXPECT_NEAR(ExactText(half).height(), (ExactText(below).height() + ExactText(above).height()) / 2, 1.0)
+            << half;
+    }
+    // Whole sizes are the plain font's.
+    EXPECT_DOUBLE_EQ(ExactText(13).width(sample), QFontMetricsF(uiFont(13)).horizontalAdvance(sample));
 }
 
 } // namespace
