@@ -19,10 +19,7 @@ using namespace quorvel::ui;
 // Every symbol at the sizes the controls use, painted as the controls paint them.
 class SymbolSheet : public QWidget {
 public:
-    SymbolSheet()
-    {
-        setFixedSize(int(symbols::names().size()) * cell + 8, int(std::size(sizes)) * cell + 8);
-    }
+    SymbolSheet() { setFixedSize(int(symbols::names().size()) * cell + 8, int(std::size(sizes)) * cell + 8); }
 
 protected:
     void paintEvent(QPaintEvent *) override

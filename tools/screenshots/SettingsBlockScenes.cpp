@@ -49,7 +49,8 @@ Page settingsPage()
     page.scroll->addBlock(keys);
 
     auto *modes = new SettingsSection(QStringLiteral("Режимы"), false);
-    for (const auto &[digit, title] : {std::pair{"1", "Как есть"}, std::pair{"2", "Чистка"}, std::pair{"3", "Для ИИ"}}) {
+    for (const auto &[digit, title] :
+         {std::pair{"1", "Как есть"}, std::pair{"2", "Чистка"}, std::pair{"3", "Для ИИ"}}) {
         modes->addContent(new SettingsRow(QString::fromUtf8(title), new ModeKey(QString::fromLatin1(digit))));
     }
     modes->addContent(new SettingsRow(QStringLiteral("Отмена"), new ModeKey(QStringLiteral("Esc"))));
@@ -157,7 +158,7 @@ QList<Scene> settingsBlockScenes()
 {
     return {
         {QStringLiteral("settings-topic-scroll"), true, &topicScroll},
-        {QStringLiteral("settings-instruction-field"), true, &instructionField},
+        {QStringLiteral("settings-instruction-field"), false, &instructionField},
         {QStringLiteral("settings-blocks"), false, &blocks},
     };
 }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -77,10 +78,14 @@ QCoro::Task<void> Stage::showWindow(QWidget *window, bool activate)
         window->move(40, 40);
     window->show();
     window->raise();
+    // The window manager maps, places and focuses the window in its own time.
+    for (int i = 0; i < 60 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
+        co_await settle(50ms);
+    if (!(window->windowHandle() && window->windowHandle()->isExposed()))
+        m_failures << QStringLiteral("a window of the scene never came on the screen");
     if (activate) {
         window->activateWindow();
         co_await xdotool(QStringList() << QStringLiteral("windowactivate") << QString::number(window->winId()));
-        // The window manager places and focuses the window in its own time.
         for (int i = 0; i < 40 && !window->isActiveWindow(); ++i)
             co_await settle(50ms);
         if (!window->isActiveWindow())
@@ -134,12 +139,15 @@ QCoro::Task<void> Stage::hover(QWidget *widget, QPoint at)
         QWidget *there = QApplication::widgetAt(widget->mapToGlobal(at));
         std::fprintf(stderr, "hover %s at %d,%d:", widget->metaObject()->className(), screen.x(), screen.y());
         for (QWidget *w = there; w; w = w->parentWidget())
-            std::fprintf(stderr, " %s(%d,%d,%s)", w->metaObject()->className(), int(w->focusPolicy()), w->isEnabled(), qPrintable(w->objectName()));
+            std::fprintf(stderr, " %s(%d,%d,%s)", w->metaObject()->className(), int(w->focusPolicy()), w->isEnabled(),
+                         qPrintable(w->objectName()));
         std::fprintf(stderr, "\n");
     }
     // Two steps, so the widget sees the pointer arrive rather than appear.
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x() - 3) << QString::number(screen.y()));
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x()) << QString::number(screen.y()));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x() - 3)
+                                   << QString::number(screen.y()));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x())
+                                   << QString::number(screen.y()));
     co_await settle();
 }
 
@@ -147,7 +155,8 @@ QCoro::Task<void> Stage::parkPointer()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(int((screen.right() - 2) * ratio)) << QString::number(int((screen.bottom() - 2) * ratio)));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(int((screen.right() - 2) * ratio))
+                                   << QString::number(int((screen.bottom() - 2) * ratio)));
     co_await settle();
 }
 
@@ -173,10 +182,10 @@ QCoro::Task<void> Stage::click(QWidget *widget, QPoint at)
     co_await hover(widget, at);
     co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("1"));
     // After typed text the server may hold the click back until the pointer moves again.
-    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--") << QStringLiteral("1")
-                                   << QStringLiteral("0"));
-    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--") << QStringLiteral("-1")
-                                   << QStringLiteral("0"));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+                                   << QStringLiteral("1") << QStringLiteral("0"));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+                                   << QStringLiteral("-1") << QStringLiteral("0"));
     co_await settle(250ms);
     if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG")) {
         QWidget *focus = QApplication::focusWidget();
@@ -188,14 +197,17 @@ QCoro::Task<void> Stage::wheel(QWidget *widget, int steps)
 {
     co_await hover(widget);
     const QString button = steps > 0 ? QStringLiteral("5") : QStringLiteral("4");
-    co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(std::abs(steps)) << QStringLiteral("--delay") << QStringLiteral("30") << button);
+    co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("--repeat")
+                                   << QString::number(std::abs(steps)) << QStringLiteral("--delay")
+                                   << QStringLiteral("30") << button);
     co_await settle(250ms);
 }
 
 QCoro::Task<void> Stage::type(const QString &text)
 {
-    co_await xdotool(QStringList() << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("40") << text);
-    co_await settle();
+    co_await xdotool(QStringList() << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("40")
+                                   << text);
+    co_await settle(500ms);
 }
 
 QCoro::Task<void> Stage::key(const QString &name)
@@ -207,7 +219,9 @@ QCoro::Task<void> Stage::key(const QString &name)
 QCoro::Task<void> Stage::resizeWindow(QWidget *window, QSize size)
 {
     const double ratio = window->devicePixelRatioF();
-    co_await xdotool(QStringList() << QStringLiteral("windowsize") << QStringLiteral("--sync") << QString::number(window->winId()) << QString::number(int(size.width() * ratio)) << QString::number(int(size.height() * ratio)));
+    co_await xdotool(QStringList() << QStringLiteral("windowsize") << QStringLiteral("--sync")
+                                   << QString::number(window->winId()) << QString::number(int(size.width() * ratio))
+                                   << QString::number(int(size.height() * ratio)));
     co_await settle(300ms);
 }
 
@@ -237,8 +251,17 @@ void Stage::capture(const QString &name)
         m_failures << QStringLiteral("%1: nothing on the screen").arg(name);
         return;
     }
-    // The root window's pixels, as the X server shows them.
-    const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    // The whole root window as the X server shows it, cut here: the pixels per logical pixel are read
+    // from what the grab returned, so the cut is right at any scale.
+    const QPixmap screenPixels = screen->grabWindow(0);
+    const double perPoint = double(screenPixels.width()) / screen->geometry().width();
+    const QRect cut(QPoint(qRound((area.x() - screen->geometry().x()) * perPoint),
+                           qRound((area.y() - screen->geometry().y()) * perPoint)),
+                    QSize(qRound(area.width() * perPoint), qRound(area.height() * perPoint)));
+    if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG"))
+        screenPixels.save(m_output.filePath(name + m_suffix + QStringLiteral("-whole.png")));
+    QPixmap picture = screenPixels.copy(cut);
+    picture.setDevicePixelRatio(1);
     const QString path = m_output.filePath(name + m_suffix + QStringLiteral(".png"));
     if (picture.isNull() || !picture.save(path))
         m_failures << QStringLiteral("%1: could not save %2").arg(name, path);

@@ -25,8 +25,8 @@ struct FixedName {
 
 // Keys whose name does not depend on the layout. F13 to F20 are left to the layout on purpose.
 constexpr FixedName fixedNames[] = {
-    {36, u"Enter"},  {48, u"Tab"},  {53, u"Esc"}, {122, u"F1"}, {120, u"F2"},  {99, u"F3"},   {118, u"F4"},  {96, u"F5"},
-    {97, u"F6"}, {98, u"F7"}, {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
+    {36, u"Enter"}, {48, u"Tab"}, {53, u"Esc"}, {122, u"F1"}, {120, u"F2"},  {99, u"F3"},   {118, u"F4"},  {96, u"F5"},
+    {97, u"F6"},    {98, u"F7"},  {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "engine/badge/BadgePlacement.h"
 #include "ui/badge/BadgeArt.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>

@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QRegion>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 

@@ -47,7 +47,8 @@ ErrorBanner::ErrorBanner(const QString &message, std::optional<Action> action, Q
         row->addSpacing(4);
         row->addWidget(m_button, 0, Qt::AlignTop);
     }
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // As high as its wrapped message, never more: extra room in a column goes to the views around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QString ErrorBanner::message() const

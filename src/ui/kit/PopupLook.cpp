@@ -119,8 +119,7 @@ void paintMenuItem(QPainter &painter, const QStyleOptionMenuItem &option)
         painter.restore();
         return;
     }
-    if (option.menuItemType == QStyleOptionMenuItem::EmptyArea ||
-        option.menuItemType == QStyleOptionMenuItem::Margin) {
+    if (option.menuItemType == QStyleOptionMenuItem::EmptyArea || option.menuItemType == QStyleOptionMenuItem::Margin) {
         painter.restore();
         return;
     }
@@ -162,14 +161,14 @@ void paintMenuItem(QPainter &painter, const QStyleOptionMenuItem &option)
     painter.setFont(option.font);
     painter.setPen(text);
     const QRect titleRect(x, rect.top(), right - x, rect.height());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextHideMnemonic,
-                     title);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextHideMnemonic, title);
     if (!shortcut.isEmpty()) {
         painter.setPen(secondary);
         painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter, shortcut);
     }
     if (option.menuItemType == QStyleOptionMenuItem::SubMenu)
-        symbols::paint(painter, QRectF(rect.right() - sidePadding - arrowColumn + 2, rect.top(), arrowColumn, rect.height()),
+        symbols::paint(painter,
+                       QRectF(rect.right() - sidePadding - arrowColumn + 2, rect.top(), arrowColumn, rect.height()),
                        QStringLiteral("chevron.right"), arrowSize, FontWeight::semibold, secondary);
     painter.restore();
 }

@@ -27,8 +27,8 @@ double boxSize(double pixels);
 // and centred on `rect` on whole device pixels, given the painter's device transform.
 QRectF snappedBox(const QRectF &rect, double pixels, const QTransform &toDevice);
 
-// Paints the symbol centred in `rect` (snapped, see `snappedBox`), sized `pixels`, its strokes as heavy as `weight`, in `color`.
-// Does nothing for an unknown name.
+// Paints the symbol centred in `rect` (snapped, see `snappedBox`), sized `pixels`, its strokes as heavy as `weight`, in
+// `color`. Does nothing for an unknown name.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, double pixels, FontWeight weight,
            const QColor &color);
 

@@ -9,11 +9,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
-#include <QTextLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +88,8 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
     // layout would follow only on its next turn, and not at all for a resize made while showing).
     m_editor->setGeometry(rect());
 
-    // The height follows the wrapped lines: they change with the text, with the width (a narrower
-    // panel wraps more) and whenever the document is laid out again, also before the field is shown.
-    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { fitHeight(); });
+    // The height follows the wrapped lines: they change with the text and with the width (a narrower
+    // panel wraps more), and are measured again when the field is shown.
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         if (m_settingText)
@@ -175,11 +172,14 @@ void InstructionField::fitHeight()
         setFixedHeight(wanted);
     // Below the upper limit every line is shown: no line may stay scrolled out of sight from a time the
     // field was lower. Above it the text scrolls, keeping the caret in view.
-    m_editor->setGeometry(rect());
-    if (wanted < maximumHeight)
-        m_editor->verticalScrollBar()->setValue(0);
-    else
+    if (m_editor->geometry() != rect())
+        m_editor->setGeometry(rect());
+    if (wanted < maximumHeight) {
+        if (m_editor->verticalScrollBar()->value() != 0)
+            m_editor->verticalScrollBar()->setValue(0);
+    } else {
         m_editor->ensureCursorVisible();
+    }
     m_fitting = false;
 }
 
@@ -188,7 +188,8 @@ void InstructionField::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (event->oldSize().width() != width())
         fitHeight();
-    m_editor->setGeometry(rect());
+    if (m_editor->geometry() != rect())
+        m_editor->setGeometry(rect());
 }
 
 void InstructionField::showEvent(QShowEvent *event)

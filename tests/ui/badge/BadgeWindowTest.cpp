@@ -156,8 +156,9 @@ TEST(BadgeWindowTest, WithoutACompositorItsCutShapeIsEvenAndEdgedPixelByPixel)
     for (int y = 0; y < disc; ++y) {
         for (int x = 0; x < disc; ++x) {
             const QPoint p(x, y);
-            const bool onEdge = cut.contains(p) && (!cut.contains(p + QPoint(1, 0)) || !cut.contains(p - QPoint(1, 0)) ||
-                                                    !cut.contains(p + QPoint(0, 1)) || !cut.contains(p - QPoint(0, 1)));
+            const bool onEdge =
+                cut.contains(p) && (!cut.contains(p + QPoint(1, 0)) || !cut.contains(p - QPoint(1, 0)) ||
+                                    !cut.contains(p + QPoint(0, 1)) || !cut.contains(p - QPoint(0, 1)));
             if (!onEdge)
                 continue;
             ++edgePixels;

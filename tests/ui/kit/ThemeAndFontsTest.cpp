@@ -144,8 +144,7 @@ TEST(ExactText, DrawsHalfSizesAtTheirSizeAndNotAsTheNextWholeOne)
         EXPECT_LT(ExactText(half).width(sample), ExactText(above).width(sample)) << half;
         EXPECT_GT(inkWidth(half, sample), inkWidth(below, sample)) << half;
         EXPECT_LT(inkWidth(half, sample), inkWidth(above, sample)) << half;
-        EXPECT_NEAR(ExactText(half).height(), (ExactText(below).height() + ExactText(above).height()) / 2, 1.0)
-            << half;
+        EXPECT_NEAR(ExactText(half).height(), (ExactText(below).height() + ExactText(above).height()) / 2, 1.0) << half;
     }
     // Whole sizes are the plain font's.
     EXPECT_DOUBLE_EQ(ExactText(13).width(sample), QFontMetricsF(uiFont(13)).horizontalAdvance(sample));

@@ -73,9 +73,7 @@ TEST(Accessibility, EachControlHasItsRoleItsNameAndItsValueApart)
          },
          {QAccessible::Button, QStringLiteral("Настройки"), QString()}},
         {"a capsule menu button is a menu button named by its label",
-         [](QWidget &page) {
-             return new CapsuleMenuButton(new QLabel(QStringLiteral("Чистка")), &noMenu, 10, &page);
-         },
+         [](QWidget &page) { return new CapsuleMenuButton(new QLabel(QStringLiteral("Чистка")), &noMenu, 10, &page); },
          {QAccessible::ButtonMenu, QStringLiteral("Чистка"), QString()}},
         {"a key cap is text",
          [](QWidget &page) { return new Keycap(QStringLiteral("Alt+R"), &page); },

@@ -1,10 +1,10 @@
+#include "ui/controls/BottomFade.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/settings/ModeKey.h"
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/TopicScroll.h"
-#include "ui/controls/BottomFade.h"
 
 #include <QGraphicsEffect>
 #include <QLabel>

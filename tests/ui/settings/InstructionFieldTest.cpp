@@ -151,8 +151,8 @@ TEST(InstructionField, FitsItsHeightWhenShownAndWhenItsWidthChanges)
     QWidget page;
     auto *column = new QVBoxLayout(&page);
     auto *field = new InstructionField(false);
-    field->setText(QStringLiteral("Перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. ")
-                       .repeated(6));
+    field->setText(
+        QStringLiteral("Перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. ").repeated(6));
     column->addWidget(field);
     page.resize(520, 300);
     page.show();
