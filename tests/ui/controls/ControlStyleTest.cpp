@@ -88,5 +88,29 @@ TEST(ControlStyle, IconButtonForEveryState)
     }
 }
 
+TEST(ControlStyle, HeldDownControlsAreAStepBrighterOnlyWhileEnabled)
+{
+    const ThemeColor pressed{1, 1, 1, 0.2};
+    struct Case {
+        const char *what;
+        ThemeColor actual, expected;
+    };
+    const Case cases[] = {
+        {"pill held", capsuleFill(false, true, true, true), pressed},
+        {"highlighted pill held", capsuleFill(true, true, true, true), accentAt(0.24)},
+        {"disabled pill pressed stays plain", capsuleFill(false, true, false, true), Theme::capsuleFill},
+        {"pill not held", capsuleFill(false, true, true, false), Theme::capsuleHover},
+        {"icon button held", iconButtonFill(false, true, true), pressed},
+        {"icon button not held", iconButtonFill(false, true, false), Theme::selectedFill},
+        {"well held", wellFill(false, true, true), pressed},
+        {"well not held", wellFill(false, false, false), Theme::fieldFill},
+        {"settings menu title", menuTitle(true), Theme::text},
+        {"disabled settings menu title", menuTitle(false), textAt(0.4)},
+        {"disabled settings menu chevrons", menuChevrons(false), secondaryAt(0.4)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
 } // namespace
 } // namespace quorvel::ui::style
