@@ -52,6 +52,32 @@ QCoro::Task<void> symbolsSheet(Stage &stage)
     stage.capture(QStringLiteral("kit-symbols"));
 }
 
+// The same sample painted through ExactText, as the controls paint their own text: half sizes come out
+// at their size here, unlike in the labels above.
+class ExactSizes : public QWidget {
+public:
+    ExactSizes() { setFixedSize(520, int(std::size(sizes)) * 20 + 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        int row = 0;
+        for (const double size : sizes) {
+            painter.setPen(toQColor(Theme::secondary));
+            ExactText(11).draw(painter, QPointF(0, 16 + row * 20), QStringLiteral("painted %1 px").arg(size));
+            painter.setPen(toQColor(Theme::text));
+            ExactText(size).draw(painter, QPointF(110, 16 + row * 20),
+                                 QStringLiteral("Съешь же ещё этих мягких булок 0123456789"));
+            ++row;
+        }
+    }
+
+private:
+    static constexpr double sizes[] = {10.5, 11, 11.5, 12, 12.5, 13};
+};
+
 QCoro::Task<void> fonts(Stage &stage)
 {
     auto *content = new QWidget;
@@ -69,6 +95,7 @@ QCoro::Task<void> fonts(Stage &stage)
             ++row;
         }
     }
+    grid->addWidget(new ExactSizes, row, 0, 1, 2);
     co_await stage.show(content);
     stage.capture(QStringLiteral("kit-fonts"));
 }

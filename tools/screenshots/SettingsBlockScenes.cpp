@@ -88,8 +88,10 @@ QCoro::Task<void> topicScroll(Stage &stage)
     column->addWidget(page.scroll);
     panel->resize(420, 380);
     panel->move(40, 40);
-    co_await stage.showWindow(panel);
+    // The panel shows without taking the keyboard; it takes it when asked, as the settings ask.
+    co_await stage.showWindow(panel, false);
     panel->takeKeyboard();
+    co_await stage.settle();
     co_await stage.parkPointer();
     stage.capture(QStringLiteral("settings-topic-scroll-top"));
     co_await stage.wheel(page.scroll, 3);

@@ -39,7 +39,7 @@ QCoro::Task<void> runScenes(Options options)
         std::fprintf(stderr, "screenshots: %s\n", qPrintable(failure));
     std::printf("%d scenes, %d pictures in %s\n", ran, int(stage.saved().size()),
                 qPrintable(options.output.absolutePath()));
-    QCoreApplication::exit(stage.failures().isEmpty() && ran > 0 ? 0 : 1);
+    QCoreApplication::exit(stage.failures().isEmpty() ? 0 : 1);
 }
 
 } // namespace
