@@ -160,7 +160,7 @@ QList<Scene> settingsBlockScenes()
 {
     return {
         {QStringLiteral("settings-topic-scroll"), true, &topicScroll},
-        {QStringLiteral("settings-instruction-field"), false, &instructionField},
+        {QStringLiteral("settings-instruction-field"), true, &instructionField},
         {QStringLiteral("settings-blocks"), false, &blocks},
     };
 }
