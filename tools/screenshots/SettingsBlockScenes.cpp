@@ -160,8 +160,9 @@ QList<Scene> settingsBlockScenes()
 {
     return {
         {QStringLiteral("settings-topic-scroll"), true, &topicScroll},
-        {QStringLiteral("settings-instruction-field"), true, &instructionField},
         {QStringLiteral("settings-blocks"), false, &blocks},
+        // Last of all: see Scenes.cpp.
+        {QStringLiteral("settings-instruction-field"), true, &instructionField},
     };
 }
 

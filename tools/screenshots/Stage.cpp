@@ -82,14 +82,14 @@ QCoro::Task<void> Stage::showWindow(QWidget *window, bool activate)
     for (int i = 0; i < 60 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
         co_await settle(50ms);
     if (!(window->windowHandle() && window->windowHandle()->isExposed()))
-        m_failures << QStringLiteral("a window of the scene never came on the screen");
+        m_failures << QStringLiteral("%1: a window never came on the screen").arg(m_scene);
     if (activate) {
         window->activateWindow();
         co_await xdotool(QStringList() << QStringLiteral("windowactivate") << QString::number(window->winId()));
         for (int i = 0; i < 40 && !window->isActiveWindow(); ++i)
             co_await settle(50ms);
         if (!window->isActiveWindow())
-            m_failures << QStringLiteral("a window of the scene never became active");
+            m_failures << QStringLiteral("%1: a window never became active").arg(m_scene);
     }
     co_await settle(300ms);
 }

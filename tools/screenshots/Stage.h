@@ -48,6 +48,8 @@ public:
     // Saves the screen under the scene's windows and open popups as "<name><suffix>.png".
     void capture(const QString &name);
 
+    // The scene now running, named in failures.
+    void setScene(const QString &name) { m_scene = name; }
     QStringList saved() const { return m_saved; }
     QStringList failures() const { return m_failures; }
 
@@ -62,6 +64,7 @@ private:
     QList<QPointer<QWidget>> m_windows;
     QStringList m_saved;
     QStringList m_failures;
+    QString m_scene;
     // When the application last received input; settling waits until input has stopped coming.
     QElapsedTimer m_sinceInput;
 };

@@ -29,6 +29,7 @@ QCoro::Task<void> runScenes(Options options)
             continue;
         std::printf("scene %s\n", qPrintable(scene.name));
         std::fflush(stdout);
+        stage.setScene(scene.name);
         co_await stage.parkPointer();
         co_await scene.run(stage);
         stage.clear();
