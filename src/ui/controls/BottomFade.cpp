@@ -65,6 +65,12 @@ void BottomFade::paintEvent(QPaintEvent *)
     if (height() <= 0)
         return;
     QPainter painter(this);
+    // Inside the panel's edge only: the fade must neither cover the edge line nor fill the clear
+    // corners of a rounded panel.
+    if (const auto *panel = qobject_cast<const FloatingPanel *>(window())) {
+        painter.setClipPath(panel->insideEdge().translated(-mapTo(panel, QPoint(0, 0))));
+        painter.setRenderHint(QPainter::Antialiasing);
+    }
     const QColor color = backdrop();
     // `a` goes from 0 (content untouched) at the top to 1 (only the backdrop) at the bottom; each pixel
     // becomes (1 - a) * content + a * backdrop. An opaque backdrop is simply laid over the content; a

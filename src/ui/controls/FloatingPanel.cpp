@@ -35,6 +35,9 @@ FloatingPanel::FloatingPanel(QWidget *parent)
     setMouseTracking(true);
     m_translucent = m_hints && m_hints->hasCompositor();
     setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    // The edge line of an opaque panel stays clear of its content, whatever the content paints.
+    if (!m_translucent)
+        setContentsMargins(1, 1, 1, 1);
     setAutoFillBackground(false);
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { styleFocusedField(now); });
@@ -105,6 +108,17 @@ void FloatingPanel::styleFocusedField(QWidget *now)
 QColor FloatingPanel::backdrop() const
 {
     return m_translucent ? toQColor(Theme::nsBackground, Theme::panelTintAlpha) : toQColor(Theme::nsBackground);
+}
+
+QPainterPath FloatingPanel::insideEdge() const
+{
+    QPainterPath inside;
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_translucent)
+        inside.addRoundedRect(area, cornerRadius - 1, cornerRadius - 1);
+    else
+        inside.addRect(area);
+    return inside;
 }
 
 void FloatingPanel::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     // The colour the panel shows behind its content: the background tint at its alpha when
     // translucent, else the opaque background.
     QColor backdrop() const;
+    // The area inside the panel's edge, in its own coordinates: what its content may paint over
+    // without covering the edge or, when translucent, the clear corners outside the rounded shape.
+    QPainterPath insideEdge() const;
 
     void setVisible(bool visible) override;
 

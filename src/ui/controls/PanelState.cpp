@@ -11,10 +11,7 @@ namespace quorvel::ui {
 
 PanelState::PanelState(DefaultsStore &defaults, std::function<bool()> isTrusted, PanelStateTiming timing,
                        QObject *parent)
-    : QObject(parent)
-    , m_defaults(defaults)
-    , m_trustCheck(std::move(isTrusted))
-    , m_timing(timing)
+    : QObject(parent), m_defaults(defaults), m_trustCheck(std::move(isTrusted)), m_timing(timing)
 {
     m_isTrusted = m_trustCheck ? m_trustCheck() : false;
     m_sidebarOpen = m_defaults.flag(sidebarOpenKey).value_or(false);

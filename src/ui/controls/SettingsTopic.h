@@ -13,8 +13,8 @@ namespace quorvel::ui {
 enum class SettingsTopic { account, dictation, modes, microphone, app };
 
 inline constexpr std::array<SettingsTopic, 5> allSettingsTopics{SettingsTopic::account, SettingsTopic::dictation,
-                                                                 SettingsTopic::modes, SettingsTopic::microphone,
-                                                                 SettingsTopic::app};
+                                                                SettingsTopic::modes, SettingsTopic::microphone,
+                                                                SettingsTopic::app};
 
 QString rawValue(SettingsTopic topic);
 // Exactly the five raw values, case-sensitive; none for any other text.

@@ -16,12 +16,14 @@ TopicScroll::TopicScroll(QWidget *parent) : QScrollArea(parent), m_column(nullpt
     viewport()->setAutoFillBackground(false);
 
     auto *page = new QWidget;
-    page->setAutoFillBackground(false);
     m_column = new QVBoxLayout(page);
     m_column->setContentsMargins(layout::contentInset, 2, layout::contentInset, 24);
     m_column->setSpacing(0);
     m_column->addStretch(1);
     setWidget(page);
+    // setWidget makes the page fill its background; the page must show the window behind it (the
+    // panel's translucent tint, its edge).
+    page->setAutoFillBackground(false);
 
     m_fade = new BottomFade(this, fadeHeight);
 }

@@ -1,4 +1,5 @@
 #include "ui/controls/BottomFade.h"
+#include "ui/controls/FloatingPanel.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/settings/ModeKey.h"
 #include "ui/settings/SettingsNote.h"
@@ -11,6 +12,7 @@
 #include <QLinearGradient>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,37 @@ TEST(TopicScroll, ScrollsWithoutBarsUnderAPaintedFadeThatStaysPut)
     // The last block scrolls clear: the page ends 24 below it.
     const QWidget *lastBlock = page.content()->findChildren<SettingsSection *>().last();
     EXPECT_EQ(page.content()->height() - (lastBlock->y() + lastBlock->height()), 24);
+}
+
+TEST(TopicScroll, LetsTheWindowBehindItShowThrough)
+{
+    // The page paints no background of its own: in a translucent panel an opaque page would hide the
+    // tint, and it would cover the panel's edge.
+    TopicScroll page;
+    EXPECT_FALSE(page.content()->autoFillBackground());
+    EXPECT_FALSE(page.viewport()->autoFillBackground());
+    EXPECT_FALSE(page.autoFillBackground());
+}
+
+TEST(TopicScroll, InAPanelKeepsThePanelsEdgeVisibleAllAround)
+{
+    // A page that fills the panel, faded at the bottom: the panel's edge line still shows on every side.
+    FloatingPanel panel;
+    auto *column = new QVBoxLayout(&panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *page = new TopicScroll;
+    auto *section = new SettingsSection(std::nullopt, true);
+    section->addContent(filledBlock(600, QColor(200, 40, 40)));
+    page->addBlock(section);
+    column->addWidget(page);
+    panel.resize(300, 200);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QImage drawn = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb edge = drawn.pixel(150, 0);
+    EXPECT_NE(edge, toQColor(Theme::nsBackground).rgb());
+    for (const QPoint at : {QPoint(150, 199), QPoint(0, 100), QPoint(299, 100), QPoint(0, 199), QPoint(299, 199)})
+        EXPECT_EQ(drawn.pixel(at), edge) << at.x() << "," << at.y();
 }
 
 TEST(TopicScroll, FadesIntoTheTranslucentBackdropKeepingItsAlpha)
