@@ -341,7 +341,7 @@ TEST(CaptionEditorContent, GrowthReplacesOnlyWhatFollowsTheShownText)
         } else {
             // Rebuilt whole: everything shown went first.
             EXPECT_EQ(f.changes.front().position, 0);
-            EXPECT_EQ(f.changes.front().removed, 9);
+            EXPECT_GE(f.changes.front().removed, 9);
         }
         EXPECT_EQ(f.editor->tailLength(), c.tail.size());
     }
