@@ -30,7 +30,7 @@ UnsavedBar::UnsavedBar(DictationController &dictation, QWidget *parent)
     m_cancel->setToolTip(QStringLiteral("Esc"));
     row->addWidget(m_cancel, 0, Qt::AlignVCenter);
     row->addWidget(m_discard, 0, Qt::AlignVCenter);
-    m_save->setToolTip(QStringLiteral("Сохранить правку как версию (↩)"));
+    m_save->setToolTip(QStringLiteral("Сохранить правку как версию (Enter)"));
     row->addWidget(m_save, 0, Qt::AlignVCenter);
 
     const QPointer<DictationController> model(&dictation);
