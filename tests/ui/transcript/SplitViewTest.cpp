@@ -133,8 +133,8 @@ TEST(SplitView, TheVersionPaneFollowsTheRecordAndItsRewrite)
         if (c.skeleton)
             EXPECT_TRUE(split->skeleton()->isPulsing());
         else
-            EXPECT_EQ(split->versionEditor()->toPlainText(), c.versions.last());
-        EXPECT_EQ(split->sourceEditor()->toPlainText(), QStringLiteral("раз"));
+            EXPECT_EQ(split->versionEditor()->storedText(), c.versions.last());
+        EXPECT_EQ(split->sourceEditor()->storedText(), QStringLiteral("раз"));
         EXPECT_TRUE(split->sourceEditor()->isReadOnly());
     }
 }
@@ -150,7 +150,7 @@ TEST(SplitView, TheNewVersionOfARewriteBecomesTheSelectedNewestDot)
     f.finishRewrite();
     SplitView *split = f.area->splitView();
     EXPECT_EQ(railSeen(split), QStringLiteral("* o"));
-    EXPECT_EQ(split->versionEditor()->toPlainText(), QStringLiteral("РАЗ"));
+    EXPECT_EQ(split->versionEditor()->storedText(), QStringLiteral("РАЗ"));
     EXPECT_TRUE(split->rail()->dots().first()->help().startsWith(QStringLiteral("Для ИИ · ")));
 }
 
@@ -167,7 +167,7 @@ TEST(SplitView, ADotSelectsItsVersionUnlessAnEditIsUnsaved)
         split->rail()->dots().last()->click();
         f.settle();
         EXPECT_EQ(f.controller.hasPendingAction(), unsaved);
-        EXPECT_EQ(split->versionEditor()->toPlainText(), unsaved ? QStringLiteral("Два!") : QStringLiteral("Раз."));
+        EXPECT_EQ(split->versionEditor()->storedText(), unsaved ? QStringLiteral("Два!") : QStringLiteral("Раз."));
         EXPECT_EQ(railSeen(split), unsaved ? QStringLiteral("* o") : QStringLiteral("o *"));
         EXPECT_EQ(f.shows(f.area->unsavedBar()), unsaved);
         // The save button hides while the bar asks.

@@ -45,7 +45,7 @@ QString seen(AreaFixture &f)
     if (f.shows(a->emptyCaption()))
         parts << QStringLiteral("empty ") + a->emptyCaption()->key();
     if (f.shows(a->caption()))
-        parts << QStringLiteral("caption '%1'").arg(a->caption()->toPlainText());
+        parts << QStringLiteral("caption '%1'").arg(a->caption()->storedText());
     if (f.shows(a->processingBanner()))
         parts << QStringLiteral("rewrite failed");
     if (f.shows(a->accessibilityNotice()))
