@@ -321,10 +321,17 @@ void PanelController::applyFrame(const QRect &frame)
 bool PanelController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        const QRect before = m_lastFrame;
-        m_lastFrame = m_panel->geometry();
-        if (event->type() == QEvent::Resize && !m_settingFrame && !isAnimating())
-            frameChangedByOthers(before);
+        const QRect now = m_panel->geometry();
+        // A change of both comes as a move and then a resize, each already seeing the whole new frame:
+        // the move leaves the last frame alone so the resize can tell which edges were dragged.
+        if (event->type() == QEvent::Resize) {
+            const QRect before = m_lastFrame;
+            m_lastFrame = now;
+            if (!m_settingFrame && !isAnimating())
+                frameChangedByOthers(before);
+        } else if (now.size() == m_lastFrame.size()) {
+            m_lastFrame = now;
+        }
         scheduleSave();
     }
     return QObject::eventFilter(watched, event);
