@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace quorvel::ui {
@@ -48,6 +50,32 @@ xcb_window_t inputFocus()
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
         xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr), &std::free);
     return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t atom(const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), false, quint16(strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the window manager has taken the window in: it keeps the panel's state on it while it
+// manages it and drops it when the window is withdrawn. Clicks that come before may meet the manager's
+// own windows.
+bool managed(QWidget *window)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection(),
+                               xcb_get_property(connection(), false, xcb_window_t(window->winId()),
+                                                atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(values, values + count, atom("_NET_WM_STATE_ABOVE")) != values + count;
 }
 
 // The whole screen as the user sees it, in the build tree.
@@ -124,6 +152,7 @@ TEST(ShellOnX11, PanelShowsWithoutTakingTheKeyboardAndTakesItOnAClickIntoAField)
     shell.panel.show();
     FloatingPanel *panel = shell.panel.panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(runUntil([&] { return managed(panel); }));
     test::drainEvents();
     EXPECT_TRUE(other.hasKeyboard());
     EXPECT_EQ(QApplication::activeWindow(), &other.window);
@@ -131,19 +160,49 @@ TEST(ShellOnX11, PanelShowsWithoutTakingTheKeyboardAndTakesItOnAClickIntoAField)
 
     test::OtherXClient mouse(qgetenv("DISPLAY"));
     ASSERT_TRUE(mouse.isConnected());
-    const QPoint inField = shell.field->mapToGlobal(shell.field->rect().center());
-    click(mouse, inField, leftButton);
+    const auto clickAndSettle = [&](QWidget *target) {
+        int clicks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(shell.button, &QPushButton::clicked, shell.button, [&clicks] { ++clicks; });
+        // The press has reached the application once the button has seen its click (or the field its focus).
+        // A window the manager has just mapped may miss a click that comes at once: it is clicked again.
+        bool arrived = false;
+        for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+            click(mouse, target->mapToGlobal(target->rect().center()), leftButton);
+            arrived = runUntil([&] { return clicks > 0 || shell.field->hasFocus(); }, std::chrono::seconds(1));
+        }
+        QObject::disconnect(counting);
+        test::drainEvents();
+        return arrived;
+    };
+
+    // A button does not need the keyboard: it stays with the other program.
+    ASSERT_TRUE(clickAndSettle(shell.button));
+    EXPECT_TRUE(other.hasKeyboard());
+
+    ASSERT_TRUE(clickAndSettle(shell.field));
     ASSERT_TRUE(runUntil([&] { return inputFocus() == xcb_window_t(panel->winId()); }));
     EXPECT_TRUE(runUntil([&] { return shell.field->hasFocus(); }));
+
+    // Once the other program has the keyboard back, a button of the panel leaves it there again.
+    ASSERT_TRUE(other.takeKeyboard());
+    shell.field->clearFocus();
+    ASSERT_TRUE(clickAndSettle(shell.button));
+    EXPECT_TRUE(other.hasKeyboard());
 
     // Escape (no dictation, no settings) hides it, and the next show again leaves the keyboard alone.
     panel->cancelOperation();
     EXPECT_FALSE(panel->isVisible());
-    ASSERT_TRUE(other.takeKeyboard());
+    ASSERT_TRUE(runUntil([&] { return !managed(panel); }));
     shell.panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(runUntil([&] { return managed(panel); }));
     test::drainEvents();
     EXPECT_TRUE(other.hasKeyboard());
+
+    // Asked for it, the panel takes it.
+    shell.state.requestKeyboard();
+    EXPECT_TRUE(runUntil([&] { return inputFocus() == xcb_window_t(panel->winId()); }));
 }
 
 TEST(ShellOnX11, FrameAnimationsReachTheirFramesUnderTheWindowManager)
@@ -249,8 +308,16 @@ TEST(ShellOnX11, TrayIconUnderATrayHostTogglesAndOpensItsMenu)
     ASSERT_TRUE(mouse.isConnected());
     const QRect icon = item.trayIcon()->geometry();
 
-    click(mouse, icon.center(), rightButton);
-    ASSERT_TRUE(runUntil([&] { return item.menu()->isVisible(); }));
+    const auto openMenu = [&] {
+        // A click that comes while the tray host still settles the icon may be lost: it is clicked again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            click(mouse, icon.center(), rightButton);
+            if (runUntil([&] { return item.menu()->isVisible(); }, std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(openMenu());
     test::drainEvents();
     const QRect menu = item.menu()->geometry();
     EXPECT_TRUE(menu.top() >= icon.bottom() || menu.bottom() <= icon.top()) << "the menu opens next to the icon";
@@ -265,8 +332,7 @@ TEST(ShellOnX11, TrayIconUnderATrayHostTogglesAndOpensItsMenu)
     EXPECT_TRUE(item.showsBusyIcon());
     EXPECT_FALSE(item.menu()->isVisible());
     test::drainEvents();
-    click(mouse, icon.center(), rightButton);
-    ASSERT_TRUE(runUntil([&] { return item.menu()->isVisible(); }));
+    ASSERT_TRUE(openMenu());
     test::drainEvents();
     EXPECT_TRUE(item.toggleItem()->text().startsWith(QStringLiteral("Остановить диктовку")));
     saveScreen(QStringLiteral("tray-menu-busy"));
