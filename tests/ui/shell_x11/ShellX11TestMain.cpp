@@ -79,6 +79,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window manager did not start\n");
         return 1;
     }
+    // The tray host is trayer on the test's own display: a StatusNotifier host on the user's session bus
+    // must not take the icon, and no bus may be started for the test either.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quorvel-test-bus", 1);
     setenv("DISPLAY", server.display().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
