@@ -53,10 +53,11 @@ PanelController::PanelController(DictationController &dictation, PanelState &sta
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, &PanelController::saveFrame);
     // A quit within the save delay still keeps the last frame.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_saveTimer.isActive())
-            saveFrame();
-    });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_saveTimer.isActive())
+                saveFrame();
+        });
 }
 
 PanelController::~PanelController()
@@ -68,7 +69,8 @@ PanelController::~PanelController()
         delete m_animation;
     }
     if (m_panel) {
-        qApp->removeEventFilter(this);
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeEventFilter(this);
         m_panel->removeEventFilter(this);
         m_panel->onEscape = nullptr;
         delete m_panel;
