@@ -134,15 +134,12 @@ QCoro::Task<void> Stage::hover(QWidget *widget, QPoint at)
         QWidget *there = QApplication::widgetAt(widget->mapToGlobal(at));
         std::fprintf(stderr, "hover %s at %d,%d:", widget->metaObject()->className(), screen.x(), screen.y());
         for (QWidget *w = there; w; w = w->parentWidget())
-            std::fprintf(stderr, " %s(%d,%d,%s)", w->metaObject()->className(), int(w->focusPolicy()), w->isEnabled(),
-                         qPrintable(w->objectName()));
+            std::fprintf(stderr, " %s(%d,%d,%s)", w->metaObject()->className(), int(w->focusPolicy()), w->isEnabled(), qPrintable(w->objectName()));
         std::fprintf(stderr, "\n");
     }
     // Two steps, so the widget sees the pointer arrive rather than appear.
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x() - 3)
-                                   << QString::number(screen.y()));
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x())
-                                   << QString::number(screen.y()));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x() - 3) << QString::number(screen.y()));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(screen.x()) << QString::number(screen.y()));
     co_await settle();
 }
 
@@ -150,8 +147,7 @@ QCoro::Task<void> Stage::parkPointer()
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(int((screen.right() - 2) * ratio))
-                                   << QString::number(int((screen.bottom() - 2) * ratio)));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << QString::number(int((screen.right() - 2) * ratio)) << QString::number(int((screen.bottom() - 2) * ratio)));
     co_await settle();
 }
 
@@ -177,10 +173,10 @@ QCoro::Task<void> Stage::click(QWidget *widget, QPoint at)
     co_await hover(widget, at);
     co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("1"));
     // After typed text the server may hold the click back until the pointer moves again.
-    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--")
-                                   << QStringLiteral("1") << QStringLiteral("0"));
-    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--")
-                                   << QStringLiteral("-1") << QStringLiteral("0"));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--") << QStringLiteral("1")
+                                   << QStringLiteral("0"));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove_relative") << QStringLiteral("--") << QStringLiteral("-1")
+                                   << QStringLiteral("0"));
     co_await settle(250ms);
     if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG")) {
         QWidget *focus = QApplication::focusWidget();
@@ -202,16 +198,13 @@ QCoro::Task<void> Stage::wheel(QWidget *widget, int steps)
 {
     co_await hover(widget);
     const QString button = steps > 0 ? QStringLiteral("5") : QStringLiteral("4");
-    co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("--repeat")
-                                   << QString::number(std::abs(steps)) << QStringLiteral("--delay")
-                                   << QStringLiteral("30") << button);
+    co_await xdotool(QStringList() << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(std::abs(steps)) << QStringLiteral("--delay") << QStringLiteral("30") << button);
     co_await settle(250ms);
 }
 
 QCoro::Task<void> Stage::type(const QString &text)
 {
-    co_await xdotool(QStringList() << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("40")
-                                   << text);
+    co_await xdotool(QStringList() << QStringLiteral("type") << QStringLiteral("--delay") << QStringLiteral("40") << text);
     co_await settle();
 }
 
@@ -224,9 +217,7 @@ QCoro::Task<void> Stage::key(const QString &name)
 QCoro::Task<void> Stage::resizeWindow(QWidget *window, QSize size)
 {
     const double ratio = window->devicePixelRatioF();
-    co_await xdotool(QStringList() << QStringLiteral("windowsize") << QStringLiteral("--sync")
-                                   << QString::number(window->winId()) << QString::number(int(size.width() * ratio))
-                                   << QString::number(int(size.height() * ratio)));
+    co_await xdotool(QStringList() << QStringLiteral("windowsize") << QStringLiteral("--sync") << QString::number(window->winId()) << QString::number(int(size.width() * ratio)) << QString::number(int(size.height() * ratio)));
     co_await settle(300ms);
 }
 
