@@ -50,8 +50,9 @@ QCoro::Task<void> forward(typename Channel<T>::Receiver from, typename Channel<T
 
 } // namespace
 
-DictationWorld::DictationWorld(const QByteArray &display)
+DictationWorld::DictationWorld(const QByteArray &display, const QString &microphoneUID)
 {
+    m_settings.setMicrophoneUID(microphoneUID);
     build(display);
 }
 

@@ -33,7 +33,8 @@
 // the dictation in progress goes to stamps(). Main thread.
 class DictationWorld {
 public:
-    explicit DictationWorld(const QByteArray &display);
+    // Captures from the microphone `microphoneUID`.
+    DictationWorld(const QByteArray &display, const QString &microphoneUID);
     ~DictationWorld();
     DictationWorld(const DictationWorld &) = delete;
     DictationWorld &operator=(const DictationWorld &) = delete;
