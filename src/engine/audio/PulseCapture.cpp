@@ -130,6 +130,9 @@ void PulseCapture::stopLocked()
         return finish(std::nullopt);
     case Phase::capturing:
         m_phase = Phase::draining;
+        // The drain has limits of its own, far shorter.
+        if (m_stall)
+            m_connection.freeTimer(std::exchange(m_stall, nullptr));
         onReadable();
         if (m_phase == Phase::draining)
             askForHeldAudio();
@@ -277,9 +280,11 @@ void PulseCapture::sourceRemoved(uint32_t index)
 {
     if (index != m_sourceIndex)
         return;
-    // A stop that came first decides.
-    finish(m_phase == Phase::draining ? std::nullopt
-                                      : std::optional(MicrophoneError(MicrophoneError::Kind::disconnected)));
+    // A stop that came first decides; a source gone before the stream was ready was never opened.
+    if (m_phase == Phase::draining)
+        return finish(std::nullopt);
+    finish(MicrophoneError(m_phase == Phase::connecting ? MicrophoneError::Kind::unavailable
+                                                         : MicrophoneError::Kind::disconnected));
 }
 
 void PulseCapture::serverLost()

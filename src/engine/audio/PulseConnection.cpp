@@ -59,15 +59,10 @@ PulseConnection::PulseConnection() : m_loop(pa_threaded_mainloop_new())
 PulseConnection::~PulseConnection()
 {
     {
+        // Captures still running (the process exits mid-dictation) end as on a lost server, so no
+        // callback of theirs comes after this.
         Locker locker(*this);
-        if (m_connectLimit)
-            freeTimer(std::exchange(m_connectLimit, nullptr));
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(std::exchange(m_context, nullptr));
-        }
+        drop();
     }
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
