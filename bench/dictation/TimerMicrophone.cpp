@@ -22,11 +22,11 @@ TimerMicrophone::TimerMicrophone()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         return;
-    m_sink = pactl({"load-module", "module-null-sink", "sink_name=bench_speaker", "format=s16le", "rate=16000",
-                    "channels=1"});
+    m_sink = pactl(
+        {"load-module", "module-null-sink", "sink_name=bench_speaker", "format=s16le", "rate=16000", "channels=1"});
     if (m_sink >= 0)
-        m_source = pactl({"load-module", "module-remap-source", "source_name=" + name(),
-                          "master=bench_speaker.monitor", "format=s16le", "rate=16000", "channels=1", "remix=no"});
+        m_source = pactl({"load-module", "module-remap-source", "source_name=" + name(), "master=bench_speaker.monitor",
+                          "format=s16le", "rate=16000", "channels=1", "remix=no"});
 }
 
 TimerMicrophone::~TimerMicrophone()

@@ -175,7 +175,7 @@ void PulseCapture::onStreamState()
             auto *capture = static_cast<std::weak_ptr<PulseCapture> *>(userdata);
             if (auto self = capture->lock())
                 self->finish(MicrophoneError(info && eol == 0 ? MicrophoneError::Kind::failed
-                                                               : MicrophoneError::Kind::disconnected));
+                                                              : MicrophoneError::Kind::disconnected));
             if (eol != 0)
                 delete capture;
         },
@@ -246,7 +246,8 @@ void PulseCapture::askForHeldAudio()
 {
     const pa_buffer_attr attributes = fragmentsOf(std::min(m_timings.firstFragment, m_timings.fragment));
     forget(pa_stream_set_buffer_attr(m_stream, &attributes, nullptr, nullptr));
-    m_drainLimit = m_connection.startTimer(m_timings.fragment + m_timings.drainMargin, [this] { finish(std::nullopt); });
+    m_drainLimit =
+        m_connection.startTimer(m_timings.fragment + m_timings.drainMargin, [this] { finish(std::nullopt); });
     m_askingHeld = pa_stream_update_timing_info(
         m_stream, [](pa_stream *, int, void *self) { static_cast<PulseCapture *>(self)->onHeldAudioKnown(); }, this);
     if (!m_askingHeld)
@@ -284,7 +285,7 @@ void PulseCapture::sourceRemoved(uint32_t index)
     if (m_phase == Phase::draining)
         return finish(std::nullopt);
     finish(MicrophoneError(m_phase == Phase::connecting ? MicrophoneError::Kind::unavailable
-                                                         : MicrophoneError::Kind::disconnected));
+                                                        : MicrophoneError::Kind::disconnected));
 }
 
 void PulseCapture::serverLost()
@@ -292,7 +293,7 @@ void PulseCapture::serverLost()
     if (m_phase == Phase::draining)
         return finish(std::nullopt);
     finish(MicrophoneError(m_phase == Phase::connecting ? MicrophoneError::Kind::unavailable
-                                                         : MicrophoneError::Kind::failed));
+                                                        : MicrophoneError::Kind::failed));
 }
 
 void PulseCapture::finish(std::optional<MicrophoneError> error)

@@ -37,7 +37,8 @@ void DictationController::start(Kind kind)
     // runs, even when cancelled before that turn, so that every cancel ends in sessionEnded.
     QPointer<DictationController> self(this);
     m_sessionStop = std::stop_source();
-    m_sessionTask = spawn([self, session, stop = m_sessionStop.get_token()] { return runSession(self, session, stop); });
+    m_sessionTask =
+        spawn([self, session, stop = m_sessionStop.get_token()] { return runSession(self, session, stop); });
 }
 
 QCoro::Task<void> DictationController::runSession(QPointer<DictationController> self,

@@ -233,7 +233,9 @@ TEST(HistoryCodec, ANumberBeyondTheReadersRangeDropsOnlyItsRecord)
          "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 2,
          false},
         {"one in a string", "[" + recordWith(a, R"(,"s":"123456789012345678901234567890")") + "]", 1, false},
-        {"one beside 1e400", "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":123456789012345678901234567890)") + "]", 1, true},
+        {"one beside 1e400",
+         "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":123456789012345678901234567890)") + "]", 1,
+         true},
         {"one inside a version",
          "[" +
              recordWith(

@@ -96,9 +96,9 @@ std::pair<int, int> SoundServer::addTimerMicrophone(const QString &name)
 {
     const QByteArray sink = pactl({"load-module", "module-null-sink", "sink_name=" + name + "_speaker", "format=s16le",
                                    "rate=16000", "channels=1"});
-    const QByteArray source = pactl({"load-module", "module-remap-source", "source_name=" + name,
-                                     "master=" + name + "_speaker.monitor", "format=s16le", "rate=16000",
-                                     "channels=1", "remix=no"});
+    const QByteArray source =
+        pactl({"load-module", "module-remap-source", "source_name=" + name, "master=" + name + "_speaker.monitor",
+               "format=s16le", "rate=16000", "channels=1", "remix=no"});
     bool sinkOk = false;
     bool sourceOk = false;
     const int sinkModule = sink.toInt(&sinkOk);
