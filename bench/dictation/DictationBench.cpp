@@ -2,7 +2,7 @@
 // manager, a timer-driven microphone in the sound server of scripts/with-audio --silent and a session
 // bus with the accessibility bus (scripts/bench runs it inside scripts/with-audio --silent and
 // scripts/with-session-bus), the development backend in this process answering at once, and another
-// client's text on the clipboard.
+// program's text on the clipboard (this executable started again to own it).
 //
 // Targets (medians):
 // - from the press of the dictation key to the first audio chunk leaving the microphone, the token
@@ -25,6 +25,7 @@
 //
 // Each counter is the median of its repetition's iterations, in milliseconds. The headline time is
 // Google Benchmark's mean of the repetition's iterations.
+#include "ClipboardOwnerProcess.h"
 #include "DictationWorld.h"
 #include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
@@ -184,6 +185,9 @@ BENCHMARK(BM_ReleaseToPasteKeystroke)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
+    int status = 0;
+    if (ClipboardOwnerProcess::runIfAsked(argc, argv, &status))
+        return status;
     return bench::runOnPrivateXServer(argc, argv, bench::Desktop::withWindowManager, [](const QByteArray &display) {
         TimerMicrophone microphone;
         DictationWorld world(display, TimerMicrophone::name());
