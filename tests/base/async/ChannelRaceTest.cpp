@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -163,7 +164,8 @@ TEST(ChannelRace, AProducerWhoseConsumerThreadEndedSeesItsStop)
             received = capture(receiving(receiver.next()));
             drainEvents();
             // The receiver is left behind, as a frame that was never resumed would keep it.
-            new Channel<int>::Receiver(std::move(receiver));
+            static std::vector<std::unique_ptr<Channel<int>::Receiver>> leftBehind;
+            leftBehind.push_back(std::make_unique<Channel<int>::Receiver>(std::move(receiver)));
         });
         consumer.join();
         EXPECT_EQ(received->done, !waiting);
