@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
-class QStackedLayout;
 
 namespace quorvel {
 class AccountStore;
@@ -73,6 +75,8 @@ private:
     void showAccount();
     void showForm();
     void loginEnded(std::optional<QString> failure, std::optional<Remedy> remedy);
+    static QCoro::Task<void> runLogin(std::shared_ptr<Shared> shared, QPointer<AccountStore> account, QString email,
+                                      QString password);
 
     AccountStore &m_account;
     std::function<void()> m_onSignedIn;
@@ -84,7 +88,6 @@ private:
     std::optional<QString> m_failure;
     std::optional<Remedy> m_remedy;
 
-    QStackedLayout *m_faces = nullptr;
     QWidget *m_form = nullptr;
     QWidget *m_signedIn = nullptr;
     QLineEdit *m_email = nullptr;
