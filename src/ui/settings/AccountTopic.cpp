@@ -62,8 +62,8 @@ AccountTopic::AccountTopic(AccountStore &account, std::function<void()> onSigned
     auto *row = new QHBoxLayout;
     row->setSpacing(supportSpacing);
     m_supportNote = new SettingsNote(QString(), false);
-    m_supportButton = new PillButton(localized(u"Написать в поддержку"), QStringLiteral("paperplane"), false,
-                                     supportButtonHeight);
+    m_supportButton =
+        new PillButton(localized(u"Написать в поддержку"), QStringLiteral("paperplane"), false, supportButtonHeight);
     row->addWidget(m_supportNote, 1, Qt::AlignVCenter);
     row->addWidget(m_supportButton, 0, Qt::AlignVCenter);
     support->addContent(row);

@@ -101,12 +101,15 @@ DictationTopic::DictationTopic(AppSettings &settings, PanelState &state, HotKeyC
         return new HotKeyRecorder(std::move(binding), id, state, std::move(rule), center, delays,
                                   HotKeyRecorder::Timing{});
     };
-    m_record = recorder({[model] { return model->recordHotKey(); }, [model](const HotKey &key) { model->setRecordHotKey(key); }},
-                        QStringLiteral("record"), [model](const HotKey &key) { return recordKeyRejection(key, *model); });
-    m_quick = recorder({[model] { return model->quickHotKey(); }, [model](const HotKey &key) { model->setQuickHotKey(key); }},
-                       QStringLiteral("quick"), [model](const HotKey &key) { return quickKeyRejection(key, *model); });
-    m_panel = recorder({[model] { return model->panelHotKey(); }, [model](const HotKey &key) { model->setPanelHotKey(key); }},
-                       QStringLiteral("panel"), [model](const HotKey &key) { return panelKeyRejection(key, *model); });
+    m_record = recorder(
+        {[model] { return model->recordHotKey(); }, [model](const HotKey &key) { model->setRecordHotKey(key); }},
+        QStringLiteral("record"), [model](const HotKey &key) { return recordKeyRejection(key, *model); });
+    m_quick =
+        recorder({[model] { return model->quickHotKey(); }, [model](const HotKey &key) { model->setQuickHotKey(key); }},
+                 QStringLiteral("quick"), [model](const HotKey &key) { return quickKeyRejection(key, *model); });
+    m_panel =
+        recorder({[model] { return model->panelHotKey(); }, [model](const HotKey &key) { model->setPanelHotKey(key); }},
+                 QStringLiteral("panel"), [model](const HotKey &key) { return panelKeyRejection(key, *model); });
 
     auto *keys = new SettingsSection(localized(u"Клавиши"), false);
     keys->addContent(new SettingsRow(localized(u"Диктовка в окошке — нажать"), m_record));

@@ -20,7 +20,8 @@ MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceList listDevices, 
     m_menu->setAccessibleName(localized(u"Микрофон"));
     auto *section = new SettingsSection(std::nullopt, true);
     section->addContent(m_menu);
-    section->addContent(new SettingsNote(localized(u"Внешний микрофон или гарнитура обычно слышат лучше встроенного."), false));
+    section->addContent(
+        new SettingsNote(localized(u"Внешний микрофон или гарнитура обычно слышат лучше встроенного."), false));
     addBlock(section);
     connect(&settings, &AppSettings::microphoneUIDChanged, this, &MicrophoneTopic::showTitle);
     showTitle();

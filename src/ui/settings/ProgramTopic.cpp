@@ -96,8 +96,9 @@ QString ProgramTopic::versionText() const
 void ProgramTopic::requestLaunchAtLogin(bool enabled)
 {
     const std::optional<LaunchAtLoginError> failure =
-        m_loginItem ? m_loginItem->setEnabled(enabled)
-                    : std::optional<LaunchAtLoginError>(LaunchAtLoginError(localized(u"Служба автозапуска недоступна.")));
+        m_loginItem
+            ? m_loginItem->setEnabled(enabled)
+            : std::optional<LaunchAtLoginError>(LaunchAtLoginError(localized(u"Служба автозапуска недоступна.")));
     if (failure)
         m_launchError = localized(u"Не удалось изменить: %@", failure->message());
     else
