@@ -23,7 +23,7 @@ PlaceholderField::PlaceholderField(const QString &label, QLineEdit *field, QWidg
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(inset, 0, inset, 0);
     layout->addWidget(field);
-    setFixedHeight(height);
+    setFixedHeight(fieldHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     field->setFrame(false);

@@ -21,7 +21,7 @@ public:
     // Whether the label is drawn now (the field is empty).
     bool showsLabel() const;
 
-    static constexpr int height = 28;
+    static constexpr int fieldHeight = 28;
     static constexpr int inset = 9;
     static constexpr double textSize = 12.5;
 
