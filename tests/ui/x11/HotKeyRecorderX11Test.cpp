@@ -122,16 +122,33 @@ bool managed(QWidget *panel)
     return std::find(values, values + count, atom("_NET_WM_STATE_ABOVE")) != values + count;
 }
 
+// Shows the window and waits until it is on the screen. A window manager that started a moment ago
+// now and then loses the first map request; the window is then mapped again.
+bool showExposed(QWidget &window)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window.show();
+        if (QTest::qWaitForWindowExposed(&window, 2000))
+            return true;
+        window.hide();
+        test::drainEvents();
+    }
+    return false;
+}
+
 class RecorderOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(user.isConnected());
-        desk.other.show();
-        desk.other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&desk.other));
-        desk.panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk.panel));
+        ASSERT_TRUE(showExposed(desk.other));
+        // A window manager that has just started may drop an activation request that came before it
+        // managed the window; asking again is what a user's click would do.
+        ASSERT_TRUE(test::runUntil([&] {
+            desk.other.activateWindow();
+            return QTest::qWaitForWindowActive(&desk.other, 200);
+        }));
+        ASSERT_TRUE(showExposed(desk.panel));
         // The window manager places the panel after mapping it; clicks go by the final place.
         ASSERT_TRUE(test::runUntil([&] { return managed(&desk.panel); }));
         test::drainEvents(20);
