@@ -58,7 +58,33 @@ void FloatingPanel::takeKeyboard()
     if (!isVisible())
         show();
     raise();
+    if (m_refusesKeyboard)
+        setAcceptsKeyboard(true);
     activateWindow();
+}
+
+void FloatingPanel::refuseKeyboardUntilAsked()
+{
+    m_refusesKeyboard = true;
+    // The widget's flags are handed to the window again on every show: the refusal is the standing
+    // state, lifted on the window alone while the panel has the keyboard.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    winId();
+    setAcceptsKeyboard(false);
+}
+
+void FloatingPanel::setAcceptsKeyboard(bool accepts)
+{
+    QWindow *window = windowHandle();
+    if (!window)
+        return;
+    // Changes the input hint in place; the widget's own flags would remap the window.
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    // A window that lists WM_TAKE_FOCUS is "globally active": a window manager that is clicked on it
+    // takes the keyboard from the application in front and offers it to the window, which declines,
+    // leaving it with nobody.
+    if (m_hints)
+        m_hints->setTakesKeyboard(quint64(winId()), accepts);
 }
 
 void FloatingPanel::keyPressEvent(QKeyEvent *event)
@@ -102,11 +128,23 @@ void FloatingPanel::styleFocusedField(QWidget *now)
     AccentCaret::attach(field);
 }
 
+QColor FloatingPanel::backdrop() const
+{
+    return m_translucent ? toQColor(Theme::nsBackground, Theme::panelTintAlpha) : toQColor(Theme::nsBackground);
+}
+
 void FloatingPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (!m_translucent) {
+        // Without a compositor there are no soft corners or shadow to set the panel off the desktop;
+        // a hairline inside the square's edge does.
         painter.fillRect(rect(), toQColor(Theme::nsBackground));
+        const QColor edge = toQColor(Theme::hairline);
+        painter.fillRect(QRect(0, 0, width(), 1), edge);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), edge);
+        painter.fillRect(QRect(0, 1, 1, height() - 2), edge);
+        painter.fillRect(QRect(width() - 1, 1, 1, height() - 2), edge);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,6 +198,8 @@ void FloatingPanel::mouseReleaseEvent(QMouseEvent *event)
 
 bool FloatingPanel::event(QEvent *event)
 {
+    if (m_refusesKeyboard && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide))
+        setAcceptsKeyboard(false);
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
         const QPoint pos = mapFromGlobal(QCursor::pos());
         const Qt::Edges edges = edgesAt(pos);
