@@ -26,6 +26,7 @@ QList<Scene> settingsBlockScenes();
 QList<Scene> badgeScenes();
 QList<Scene> shellScenes();
 QList<Scene> settingsPageScenes();
+QList<Scene> transcriptScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();
