@@ -6,6 +6,7 @@
 #include "ui/controls/ErrorBanner.h"
 #include "ui/controls/LayoutConstants.h"
 #include "ui/controls/PanelState.h"
+#include "ui/kit/Motion.h"
 #include "ui/transcript/AccessibilityNotice.h"
 #include "ui/transcript/CaptionEditor.h"
 #include "ui/transcript/EmptyCaption.h"
@@ -54,7 +55,15 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
     m_column->addWidget(m_captionColumn, 1);
 
     m_unsaved = new UnsavedBar(dictation);
+    m_unsaved->hide();
     m_column->addWidget(m_unsaved);
+    m_unsavedReveal = new Transition(
+        0,
+        [this](double shown) {
+            m_unsaved->setMaximumHeight(qRound(shown * UnsavedBar::barHeight));
+            m_unsaved->setVisible(shown > 0);
+        },
+        this);
 
     const auto follow = [this](auto *model, auto signal) { connect(model, signal, this, &TranscriptArea::scheduleRefresh); };
     follow(&dictation, &DictationController::phaseChanged);
@@ -159,8 +168,16 @@ void TranscriptArea::refresh()
         m_footer->refresh();
     }
 
-    // 4. The unsaved-edit bar.
-    m_unsaved->setVisible(m_dictation.hasPendingAction());
+    // 4. The unsaved-edit bar comes up from the bottom edge and goes back down (not at first display).
+    const bool pending = m_dictation.hasPendingAction();
+    if (pending != m_unsavedShown || !m_shownOnce) {
+        m_unsavedShown = pending;
+        if (m_shownOnce)
+            m_unsavedReveal->animateTo(pending ? 1 : 0, motion().frame);
+        else
+            m_unsavedReveal->jumpTo(pending ? 1 : 0);
+    }
+    m_shownOnce = true;
 }
 
 } // namespace quorvel::ui

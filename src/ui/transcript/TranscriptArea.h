@@ -19,6 +19,7 @@ class ErrorBanner;
 class PanelState;
 class SplitView;
 class TranscriptFooter;
+class Transition;
 class UnsavedBar;
 
 // The panel's main body under the header: the failure and history banners, then either the split view
@@ -74,6 +75,10 @@ private:
     AccessibilityNotice *m_notice = nullptr;
     TranscriptFooter *m_footer;
     UnsavedBar *m_unsaved;
+    // How far the unsaved bar has come up from the bottom edge, 0 to 1.
+    Transition *m_unsavedReveal;
+    bool m_unsavedShown = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace quorvel::ui
