@@ -10,6 +10,7 @@
 #include "ui/transcript/AccessibilityNotice.h"
 #include "ui/transcript/CaptionEditor.h"
 #include "ui/transcript/EmptyCaption.h"
+#include "ui/transcript/FadeOverlay.h"
 #include "ui/transcript/SplitView.h"
 #include "ui/transcript/TranscriptFooter.h"
 #include "ui/transcript/TranscriptTexts.h"
@@ -64,6 +65,8 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
             m_unsaved->setVisible(shown > 0);
         },
         this);
+
+    m_fade = new FadeOverlay(this);
 
     const auto follow = [this](auto *model, auto signal) { connect(model, signal, this, &TranscriptArea::scheduleRefresh); };
     follow(&dictation, &DictationController::phaseChanged);
@@ -133,6 +136,10 @@ void TranscriptArea::refresh()
 
     // 3. The split view of a rewritten record, or the live caption with its footer.
     const bool split = record && !busy && (!record->versions.isEmpty() || m_dictation.currentJob());
+    // The split view and the caption replace each other with a fade (not at first display).
+    QWidget *leaving = split ? m_captionColumn : static_cast<QWidget *>(m_split);
+    if (m_shownOnce && leaving->isVisible() && isVisible())
+        m_fade->fadeOut(leaving->grab(), leaving->geometry(), motion().clearFlash);
     m_split->setVisible(split);
     m_captionColumn->setVisible(!split);
     if (split) {

@@ -15,6 +15,7 @@ namespace quorvel::ui {
 class AccessibilityNotice;
 class CaptionEditor;
 class EmptyCaption;
+class FadeOverlay;
 class ErrorBanner;
 class PanelState;
 class SplitView;
@@ -79,6 +80,7 @@ private:
     Transition *m_unsavedReveal;
     bool m_unsavedShown = false;
     bool m_shownOnce = false;
+    FadeOverlay *m_fade;
 };
 
 } // namespace quorvel::ui
