@@ -50,8 +50,9 @@ TopicColumn::TopicColumn(DictationController &dictation, PanelState &state, Dela
     column->addWidget(header);
     column->addWidget(new SeparatorLine(Qt::Horizontal, this));
 
-    // The list takes the keyboard (a click, Tab or the focus wait) and draws no focus ring.
-    m_list->setFocusPolicy(Qt::StrongFocus);
+    // The list takes the keyboard from a click or the focus wait, never by itself when the window
+    // activates; Tab reaches its rows, which pass the arrows to it. It draws no focus ring.
+    m_list->setFocusPolicy(Qt::ClickFocus);
     m_list->setAccessibleName(localized(u"Настройки"));
     m_list->installEventFilter(this);
     auto *list = new QVBoxLayout(m_list);
