@@ -14,7 +14,8 @@ constexpr std::array<double, 3> barFractions{1.0, 0.92, 0.6};
 } // namespace
 
 CheckSkeleton::CheckSkeleton(QWidget *parent)
-    : QWidget(parent), m_pulse(motion().placeholderBars, [this](double) { update(); }, this)
+    : QWidget(parent), m_pulse(
+                           motion().placeholderBars, [this](double) { update(); }, this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

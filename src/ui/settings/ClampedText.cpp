@@ -8,8 +8,13 @@ namespace quorvel::ui {
 ClampedText::ClampedText(int maximumLines, QWidget *parent) : QLabel(parent), m_maximumLines(maximumLines)
 {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (maximumLines == 1) {
+        // One line is as high as a line whatever its width, and takes the width the layout gives it.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return;
+    }
+    setWordWrap(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -67,8 +67,8 @@ CustomModeRow::CustomModeRow(QWidget *parent)
     texts->addWidget(m_instruction);
     row->addLayout(texts, 1);
     // The parts only show: clicks, drags and the pointer belong to the whole row.
-    for (QWidget *part : {static_cast<QWidget *>(m_modeKey), static_cast<QWidget *>(m_name),
-                          static_cast<QWidget *>(m_instruction)})
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_modeKey), static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_instruction)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(this, &PlainButton::clicked, this, [this] {

@@ -338,9 +338,10 @@ QWidget *ModeEditor::buildModeKeyHint()
     row->setSpacing(8);
     m_modeKey = new ModeKey(QString(), m_modeKeyHint);
     row->addWidget(m_modeKey, 0, Qt::AlignVCenter);
-    row->addWidget(
-        new SettingsNote(localized(u"в быстрой диктовке; в окошке — в меню режимов."), false, m_modeKeyHint), 1,
-        Qt::AlignVCenter);
+    auto *note = new SettingsNote(localized(u"в быстрой диктовке; в окошке — в меню режимов."), false, m_modeKeyHint);
+    // One short line: wrapped, the row would be laid out for the note's narrowest width and stand too tall.
+    note->setWordWrap(false);
+    row->addWidget(note, 1, Qt::AlignVCenter);
     refreshModeKey();
     return m_modeKeyHint;
 }

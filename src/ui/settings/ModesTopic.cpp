@@ -117,14 +117,19 @@ QWidget *ModesTopic::buildCustomSection()
                                    false, section);
     column->addWidget(m_introNote);
 
+    // Layouts cannot reach past the page's inset, so the list stands over a placeholder of its height,
+    // 10 px wider on each side: the rows' own padding then lines their texts up with the rest.
+    m_rowPlace = new QWidget(section);
+    m_rowPlace->installEventFilter(this);
+    column->addWidget(m_rowPlace);
     m_rowList = new QWidget(section);
+    m_rowList->installEventFilter(this);
     m_rowColumn = new QVBoxLayout(m_rowList);
-    m_rowColumn->setContentsMargins(-rowOverhang, 0, -rowOverhang, 0);
+    m_rowColumn->setContentsMargins(0, 0, 0, 0);
     m_rowColumn->setSpacing(2);
-    column->addWidget(m_rowList);
 
-    m_orderNote = new SettingsNote(localized(u"Порядок меняется перетаскиванием — клавиши идут по нему же."), false,
-                                   section);
+    m_orderNote =
+        new SettingsNote(localized(u"Порядок меняется перетаскиванием — клавиши идут по нему же."), false, section);
     column->addWidget(m_orderNote);
     section->addContent(column);
     return section;
@@ -141,6 +146,7 @@ void ModesTopic::refresh()
     m_limitNote->setVisible(full);
     m_newMode->setVisible(!full);
     m_introNote->setVisible(count == 0);
+    m_rowPlace->setVisible(count > 0);
     m_rowList->setVisible(count > 0);
     m_orderNote->setVisible(count >= 2);
     refillRows();
@@ -177,6 +183,24 @@ void ModesTopic::refillRows()
             id, m_dictation.settings(), [this] { return m_dragging; },
             [this](std::optional<QUuid> dragged) { setDragging(dragged); }));
     }
+    placeRows();
+}
+
+bool ModesTopic::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if ((watched == m_rowPlace && (type == QEvent::Move || type == QEvent::Resize)) ||
+        (watched == m_rowList && type == QEvent::LayoutRequest))
+        placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModesTopic::placeRows()
+{
+    const int height = m_rowColumn->sizeHint().height();
+    if (m_rowPlace->height() != height)
+        m_rowPlace->setFixedHeight(height);
+    m_rowList->setGeometry(m_rowPlace->geometry().adjusted(-rowOverhang, 0, rowOverhang, 0));
 }
 
 void ModesTopic::setDragging(const std::optional<QUuid> &id)

@@ -48,11 +48,15 @@ public:
     SettingsNote *introNote() const { return m_introNote; }
     SettingsNote *orderNote() const { return m_orderNote; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildBuiltInSection();
     QWidget *buildCustomSection();
     void refresh();
     void refillRows();
+    void placeRows();
 
     DictationController &m_dictation;
     PanelState &m_state;
@@ -62,6 +66,8 @@ private:
     QList<CustomModeRow *> m_rows;
     QVBoxLayout *m_rowColumn = nullptr;
     QWidget *m_rowList = nullptr;
+    // Holds the list's place in the section; the list itself stands wider by the rows' padding.
+    QWidget *m_rowPlace = nullptr;
     PillButton *m_newMode = nullptr;
     SettingsNote *m_limitNote = nullptr;
     SettingsNote *m_introNote = nullptr;

@@ -59,8 +59,8 @@ TopicColumn::TopicColumn(DictationController &dictation, PanelState &state, Dela
     list->setContentsMargins(listPadding, listPadding, listPadding, listPadding);
     list->setSpacing(2);
     for (const SettingsTopic topic : allSettingsTopics) {
-        auto *row = new ColumnRow(symbolName(topic), title(topic), false, false, [this, topic] { select(topic); },
-                                  m_list);
+        auto *row = new ColumnRow(
+            symbolName(topic), title(topic), false, false, [this, topic] { select(topic); }, m_list);
         row->installEventFilter(this);
         list->addWidget(row);
         m_rows << row;
@@ -71,12 +71,13 @@ TopicColumn::TopicColumn(DictationController &dictation, PanelState &state, Dela
     auto *quitBox = new QWidget(this);
     auto *quitLayout = new QVBoxLayout(quitBox);
     quitLayout->setContentsMargins(listPadding, listPadding, listPadding, listPadding);
-    m_quit = new ColumnRow(QStringLiteral("power"), localized(u"Выйти из Quorvel"), false, true,
-                           [this] {
-                               if (onQuit)
-                                   onQuit();
-                           },
-                           quitBox);
+    m_quit = new ColumnRow(
+        QStringLiteral("power"), localized(u"Выйти из Quorvel"), false, true,
+        [this] {
+            if (onQuit)
+                onQuit();
+        },
+        quitBox);
     m_quit->setToolTip(localized(u"Выйти из Quorvel — диктовка по клавише перестанет работать до следующего запуска"));
     quitLayout->addWidget(m_quit);
     column->addWidget(quitBox);

@@ -25,7 +25,8 @@ constexpr int crumbOutset = 6;
 
 TopicHeader::TopicHeader(DictationController &dictation, PanelState &state, QWidget *parent)
     : QWidget(parent), m_dictation(dictation), m_state(state), m_row(new QHBoxLayout(this)),
-      m_crumb(new Crumb(localized(u"Режимы"), [this] { m_state.setEditingModeID(std::nullopt); }, this)),
+      m_crumb(new Crumb(
+          localized(u"Режимы"), [this] { m_state.setEditingModeID(std::nullopt); }, this)),
       m_chevron(new QLabel(this)), m_title(new QLabel(this))
 {
     setFixedHeight(height);

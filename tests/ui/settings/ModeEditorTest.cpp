@@ -184,7 +184,8 @@ TEST_F(ModeEditorTest, ANewModeTakesTheKeyboardInItsNameAndShowsNoDeleteBlock)
     EXPECT_TRUE(editor->checkSection()->isLast());
     EXPECT_FALSE(editor->deleteSection()->isVisibleTo(editor));
     EXPECT_FALSE(editor->checkButton()->isEnabled());
-    EXPECT_EQ(editor->checkNote()->text(), QStringLiteral("Напишите инструкцию — и проверьте её на последней диктовке."));
+    EXPECT_EQ(editor->checkNote()->text(),
+              QStringLiteral("Напишите инструкцию — и проверьте её на последней диктовке."));
 
     EXPECT_FALSE(editor->nameField()->hasFocus());
     f.calls.advance(std::chrono::milliseconds(80));
@@ -359,9 +360,8 @@ TEST_F(ModeEditorTest, DeletingClosesTheEditorFirstAndAppsFallBackToAsIs)
     auto editor = open(mode.id);
 
     std::optional<bool> modeStillThereWhenClosed;
-    QObject::connect(&f.state, &ui::PanelState::editingModeIDChanged, [&] {
-        modeStillThereWhenClosed = f.stored(mode.id).has_value();
-    });
+    QObject::connect(&f.state, &ui::PanelState::editingModeIDChanged,
+                     [&] { modeStillThereWhenClosed = f.stored(mode.id).has_value(); });
     editor->deleteButton()->click();
     EXPECT_TRUE(editor->isConfirmingDelete());
     EXPECT_TRUE(editor->confirmation()->isVisibleTo(editor.get()));

@@ -223,8 +223,7 @@ TEST_F(ModesTopicTest, AForeignDragIsNeverTakenAsAMove)
         // Even while one of our own rows is marked as dragged, another program's text moves nothing.
         page->setDragging(ids[0]);
         for (const QString &name : {QStringLiteral("B"), QStringLiteral("C")}) {
-            QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton,
-                                  Qt::NoModifier);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(row(name), &enter);
             EXPECT_FALSE(enter.isAccepted() && enter.dropAction() == Qt::MoveAction);
             QDropEvent drop(QPointF(5, 5), Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

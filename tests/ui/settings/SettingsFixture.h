@@ -70,16 +70,15 @@ private:
 class SettingsFixture {
 public:
     explicit SettingsFixture(bool signedIn = false)
-        : settings(defaults, false), history(std::nullopt, clock),
-          state(defaults, [this] { return trusted; })
+        : settings(defaults, false), history(std::nullopt, clock), state(defaults, [this] { return trusted; })
     {
         ui::MotionDurations instant;
         instant.highlight = std::chrono::milliseconds(0);
         ui::setMotionDurations(instant);
         if (signedIn) {
-            account = std::make_unique<AccountStore>(
-                QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}), defaults,
-                std::make_shared<StoredToken>(QStringLiteral("token-1")));
+            account =
+                std::make_unique<AccountStore>(QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}),
+                                               defaults, std::make_shared<StoredToken>(QStringLiteral("token-1")));
             account->load();
             runUntil([this] { return account->token().has_value(); });
         }

@@ -339,10 +339,8 @@ TEST(ColumnRow, ColoursFollowTheRowsState)
         ThemeColor icon, title;
     };
     const Case cases[] = {
-        {true, false, false, Theme::text, Theme::text},
-        {false, false, false, Theme::secondary, dimText},
-        {false, false, true, Theme::secondary, dimText},
-        {false, true, true, Theme::text, dimText},
+        {true, false, false, Theme::text, Theme::text},           {false, false, false, Theme::secondary, dimText},
+        {false, false, true, Theme::secondary, dimText},          {false, true, true, Theme::text, dimText},
         {false, true, false, Theme::secondary, Theme::secondary},
     };
     for (const Case &c : cases) {
