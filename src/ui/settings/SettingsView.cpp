@@ -6,8 +6,12 @@
 #include "ui/controls/LayoutConstants.h"
 #include "ui/controls/PanelState.h"
 #include "ui/kit/Motion.h"
+#include "ui/settings/AccountTopic.h"
+#include "ui/settings/DictationTopic.h"
+#include "ui/settings/MicrophoneTopic.h"
 #include "ui/settings/ModeEditor.h"
 #include "ui/settings/ModesTopic.h"
+#include "ui/settings/ProgramTopic.h"
 #include "ui/settings/SeparatorLine.h"
 #include "ui/settings/TopicColumn.h"
 #include "ui/settings/TopicHeader.h"
@@ -219,22 +223,25 @@ QWidget *SettingsView::makePage()
 {
     if (isEditing())
         return new ModeEditor(m_dictation, m_state, *m_state.editingModeID(), m_calls);
-    if (m_state.settingsTopic() == SettingsTopic::modes)
-        return new ModesTopic(m_dictation, m_state);
     return makeTopicPage(m_state.settingsTopic(), m_dictation, m_state);
 }
 
 QWidget *SettingsView::makeTopicPage(SettingsTopic topic, DictationController &dictation, PanelState &state)
 {
-    Q_UNUSED(dictation);
-    Q_UNUSED(state);
     switch (topic) {
     case SettingsTopic::account:
-    case SettingsTopic::dictation:
-    case SettingsTopic::modes:
-    case SettingsTopic::microphone:
-    case SettingsTopic::app:
+        // The application always has an account store; a view made without one shows an empty page.
+        if (AccountStore *account = dictation.account())
+            return new AccountTopic(*account, dictation, state);
         break;
+    case SettingsTopic::dictation:
+        return new DictationTopic(dictation.settings(), state);
+    case SettingsTopic::modes:
+        return new ModesTopic(dictation, state);
+    case SettingsTopic::microphone:
+        return new MicrophoneTopic(dictation.settings());
+    case SettingsTopic::app:
+        return new ProgramTopic(dictation.settings(), state);
     }
     return new TopicScroll;
 }

@@ -56,7 +56,7 @@ public:
 
     static constexpr std::chrono::milliseconds trustInterval{1000};
 
-    // The page of a topic other than the modes (a placeholder until that page exists).
+    // The page of a topic; the modes topic's is the list of modes (the editor is chosen before).
     static QWidget *makeTopicPage(SettingsTopic topic, DictationController &dictation, PanelState &state);
 
 private:

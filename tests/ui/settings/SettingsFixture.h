@@ -65,8 +65,8 @@ private:
 };
 
 // A dictation controller over in-memory settings and history whose only dependency in use is the
-// rewrite, a panel state with a trust the test sets, delayed calls the test moves, and, when asked, an
-// account signed in (its status refresh goes to a closed local port and changes nothing).
+// rewrite, a panel state with a trust the test sets, delayed calls the test moves, and an account store,
+// signed in when asked (its status refresh goes to a closed local port and changes nothing).
 class SettingsFixture {
 public:
     explicit SettingsFixture(bool signedIn = false)
@@ -75,13 +75,11 @@ public:
         ui::MotionDurations instant;
         instant.highlight = std::chrono::milliseconds(0);
         ui::setMotionDurations(instant);
-        if (signedIn) {
-            account =
-                std::make_unique<AccountStore>(QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}),
-                                               defaults, std::make_shared<StoredToken>(QStringLiteral("token-1")));
-            account->load();
-            runUntil([this] { return account->token().has_value(); });
-        }
+        account = std::make_unique<AccountStore>(
+            QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}), defaults,
+            std::make_shared<StoredToken>(signedIn ? std::optional<QString>(QStringLiteral("token-1")) : std::nullopt));
+        account->load();
+        runUntil([this] { return account->isLoaded(); });
         DictationDependencies deps;
         deps.process = [processing = processing](QString text, ProcessingRequest request, std::stop_token) {
             return FakeProcessing::answer(processing, std::move(text), std::move(request));
