@@ -35,6 +35,8 @@ constexpr int chevronWidth = 10;
 
 void colour(QWidget *view, const ThemeColor &colour)
 {
+    // Inside a button a label draws with the button's text role unless told otherwise.
+    view->setForegroundRole(QPalette::WindowText);
     QPalette palette = view->palette();
     palette.setColor(QPalette::WindowText, toQColor(colour));
     view->setPalette(palette);

@@ -34,6 +34,8 @@ public:
     QString key() const { return m_key; }
     bool isDragging() const { return m_dragging; }
     qsizetype index() const { return m_index; }
+    QLabel *nameView() const { return m_name; }
+    ClampedText *instructionView() const { return m_instruction; }
 
     // What the row shows; the page sets it anew whenever the list or the quick key changes.
     void setContent(const CustomMode &mode, const QString &key, qsizetype index, qsizetype count);

@@ -2,6 +2,8 @@
 
 #include "ui/controls/MenuItems.h"
 #include "ui/controls/PillButton.h"
+#include "ui/kit/ThemeColors.h"
+#include "ui/settings/ClampedText.h"
 #include "ui/settings/CustomModeRow.h"
 #include "ui/settings/CustomModeRowAccessible.h"
 #include "ui/settings/ModeKey.h"
@@ -11,6 +13,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 
@@ -126,8 +129,25 @@ TEST_F(ModesTopicTest, RowsNameModesWithoutANameAndWithoutAnInstruction)
     f.addMode(QStringLiteral("   "), QStringLiteral(" \n"));
     page = std::make_unique<ModesTopic>(*f.controller, f.state);
     ASSERT_EQ(page->rows().size(), 2);
-    EXPECT_EQ(page->rows()[0]->accessibleName(), QStringLiteral("Без названия"));
-    EXPECT_EQ(page->rows()[1]->accessibleName(), QStringLiteral("Без названия"));
+    // What a row draws its texts in.
+    auto shown = [](QLabel *label) { return label->palette().color(label->foregroundRole()); };
+    struct Expected {
+        QString name;
+        QColor nameColour;
+        QString instruction;
+    };
+    const Expected expected[] = {
+        {QStringLiteral("Без названия"), ui::toQColor(Theme::secondary), QStringLiteral("Инструкции пока нет")},
+        {QStringLiteral("Без названия"), ui::toQColor(Theme::text), QStringLiteral("Инструкции пока нет")},
+    };
+    for (qsizetype i = 0; i < 2; ++i) {
+        CustomModeRow *r = page->rows()[i];
+        EXPECT_EQ(r->accessibleName(), expected[i].name);
+        EXPECT_EQ(r->nameView()->text(), expected[i].name);
+        EXPECT_EQ(shown(r->nameView()), expected[i].nameColour);
+        EXPECT_EQ(r->instructionView()->fullText(), expected[i].instruction);
+        EXPECT_EQ(shown(r->instructionView()), ui::toQColor(Theme::secondary));
+    }
 }
 
 TEST_F(ModesTopicTest, NewModeAndOpenSetTheEditedMode)
