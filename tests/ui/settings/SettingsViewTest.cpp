@@ -3,6 +3,7 @@
 #include "ui/controls/IconButton.h"
 #include "ui/settings/ColumnRow.h"
 #include "ui/settings/Crumb.h"
+#include "ui/settings/InstructionField.h"
 #include "ui/settings/ModeEditor.h"
 #include "ui/settings/ModesTopic.h"
 #include "ui/settings/SettingsView.h"
@@ -11,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +219,22 @@ TEST_F(SettingsViewTest, EscapeGoesOnToThePanel)
     openSettings();
     QTest::keyClick(view->column()->topicList(), Qt::Key_Escape);
     EXPECT_EQ(window.keys, QList<int>{Qt::Key_Escape});
+}
+
+TEST_F(SettingsViewTest, EscapeInTheEditorsFieldsGoesOnToThePanel)
+{
+    const CustomMode mode = f.addMode(QStringLiteral("Письмо"), QStringLiteral("Вежливо"));
+    makeView();
+    f.state.setSettingsTopic(SettingsTopic::modes);
+    f.state.setEditingModeID(mode.id);
+    openSettings();
+    auto *editor = pageAs<ui::ModeEditor>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor->nameField(), Qt::Key_Escape);
+    QTest::keyClick(editor->instructionField()->editor(), Qt::Key_Escape);
+    EXPECT_EQ(window.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Escape}));
+    EXPECT_EQ(editor->name(), QStringLiteral("Письмо"));
+    EXPECT_EQ(editor->instruction(), QStringLiteral("Вежливо"));
 }
 
 TEST_F(SettingsViewTest, SelectingTheCurrentTopicStillClosesTheEditor)
