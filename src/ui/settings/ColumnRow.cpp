@@ -4,6 +4,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/settings/ColumnRowAccessible.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -30,6 +31,7 @@ ColumnRow::ColumnRow(const QString &symbol, const QString &title, bool selected,
                      std::function<void()> action, QWidget *parent)
     : PlainButton(parent), m_symbol(symbol), m_title(title), m_selected(selected), m_quiet(quiet)
 {
+    ColumnRowAccessible::install();
     setText(title);
     setAccessibleName(title);
     setFont(uiFont(titleSize));
@@ -46,9 +48,11 @@ void ColumnRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    // Assistive technologies hear which topic is current.
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 ThemeColor ColumnRow::iconColour(bool selected, bool quiet, bool hover)

@@ -10,6 +10,7 @@
 #include "ui/settings/TopicColumn.h"
 #include "ui/settings/TopicHeader.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,6 +346,19 @@ TEST_F(SettingsViewTest, TheBackButtonLeavesTheSettingsAndKeepsTopicAndMode)
     EXPECT_EQ(f.state.editingModeID(), mode.id);
     openSettings();
     EXPECT_NE(pageAs<ui::ModeEditor>(), nullptr);
+}
+
+TEST_F(SettingsViewTest, TheCurrentTopicsRowIsSelectedForAssistiveTechnologies)
+{
+    makeView();
+    f.state.setSettingsTopic(SettingsTopic::microphone);
+    const auto &rows = view->column()->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(rows[i]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), ui::title(ui::allSettingsTopics[size_t(i)]));
+        EXPECT_EQ(bool(row->state().selected), i == 3);
+    }
 }
 
 TEST(ColumnRow, ColoursFollowTheRowsState)
