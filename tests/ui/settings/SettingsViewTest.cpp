@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "ui/controls/IconButton.h"
+#include "ui/kit/Motion.h"
 #include "ui/settings/ColumnRow.h"
 #include "ui/settings/Crumb.h"
 #include "ui/settings/InstructionField.h"
@@ -91,6 +92,20 @@ TEST_F(SettingsViewTest, ThePageFollowsTheTopicAndTheEditedMode)
     EXPECT_EQ(pageAs<ui::ModeEditor>()->modeID(), other.id);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(SettingsViewTest, ACrossFadeLeavesTheNewPageWhole)
+{
+    makeView();
+    window.show();
+    openSettings();
+    ui::MotionDurations shortFade;
+    shortFade.highlight = std::chrono::milliseconds(30);
+    ui::setMotionDurations(shortFade);
+    f.state.setSettingsTopic(SettingsTopic::app);
+    ASSERT_NE(view->page(), nullptr);
+    EXPECT_NE(view->page()->graphicsEffect(), nullptr) << "the new page fades in";
+    EXPECT_TRUE(runUntil([&] { return view->page()->graphicsEffect() == nullptr; }));
 }
 
 TEST_F(SettingsViewTest, AnEditedModeThatDoesNotExistShowsTheListUnderTheCrumb)
