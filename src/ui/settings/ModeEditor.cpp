@@ -21,6 +21,7 @@
 #include "ui/settings/InstructionField.h"
 #include "ui/settings/ModeKey.h"
 #include "ui/settings/ModeKeyLabel.h"
+#include "ui/settings/PlaceholderField.h"
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/TopicScroll.h"
@@ -286,21 +287,9 @@ QWidget *ModeEditor::buildNameBlock()
     block->setLayout(layout);
     layout->addWidget(new FieldLabel(localized(u"Название"), block));
 
-    m_nameField = new QLineEdit(m_name, block);
-    const QString example = localized(u"Например, Письмо коллеге");
-    m_nameField->setPlaceholderText(example);
-    m_nameField->setAccessibleName(example);
-    m_nameField->setFont(uiFont(13));
-    m_nameField->setFrame(false);
-    m_nameField->setTextMargins(6, 5, 6, 5);
-    QPalette palette = m_nameField->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, toQColor(Theme::fieldFill));
-        palette.setColor(group, QPalette::PlaceholderText, toQColor(Theme::secondary));
-    }
-    m_nameField->setPalette(palette);
+    m_nameField = new QLineEdit(m_name);
     AccentCaret::attach(m_nameField);
-    layout->addWidget(m_nameField);
+    layout->addWidget(new PlaceholderField(localized(u"Например, Письмо коллеге"), m_nameField, block));
 
     connect(m_nameField, &QLineEdit::textEdited, this, &ModeEditor::editName);
     // Return moves on to the instruction, where the user writes next.

@@ -105,6 +105,8 @@ QWidget *ModesTopic::buildCustomSection()
                       Qt::AlignVCenter);
     header->addStretch(1);
     m_limitNote = new SettingsNote(localized(u"Своих режимов может быть до пяти."), false, section);
+    // One line beside the title: wrapped, it would take its narrowest width and stand three lines high.
+    m_limitNote->setWordWrap(false);
     m_limitNote->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_limitNote, 0, Qt::AlignVCenter);
     m_newMode = new PillButton(localized(u"Новый режим"), QStringLiteral("plus"), false, 26, section);
