@@ -180,6 +180,11 @@ void ModeEditor::runCheck()
     if (m_check.kind == Check::Kind::running)
         return;
     const QString instruction = m_instruction;
+    // A disabled button gives the keyboard to the next control, "Удалить режим", where a second Space
+    // would ask to delete the mode. The page holds the keyboard meanwhile and hands it back.
+    m_keyboardWaitsForCheck = m_checkButton->hasFocus();
+    if (m_keyboardWaitsForCheck)
+        setFocus(Qt::OtherFocusReason);
     setCheck(Check::running());
     QPointer<ModeEditor> self(this);
     spawnDetached([self, instruction] { return checkLatestDictation(self, instruction); });
@@ -220,6 +225,11 @@ void ModeEditor::setCheck(const Check &check)
     m_check = check;
     showCheckView();
     refresh();
+    if (m_check.kind != Check::Kind::running && m_keyboardWaitsForCheck) {
+        m_keyboardWaitsForCheck = false;
+        if (hasFocus())
+            m_checkButton->setFocus(Qt::TabFocusReason);
+    }
 }
 
 // Deleting.

@@ -132,6 +132,8 @@ private:
     bool m_confirmingDelete = false;
     bool m_isNew = false;
     bool m_left = false;
+    // The check button had the keyboard when the running check disabled it.
+    bool m_keyboardWaitsForCheck = false;
 
     QLineEdit *m_nameField = nullptr;
     InstructionField *m_instructionField = nullptr;

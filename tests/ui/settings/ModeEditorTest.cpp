@@ -14,9 +14,11 @@
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsSection.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,28 @@ TEST_F(ModeEditorTest, TheCheckSendsTheInstructionAsItWasWhenAsked)
     ASSERT_TRUE(runUntil([&] { return editor->check().kind == Kind::done; }));
     ASSERT_EQ(f.processing->calls.size(), 1);
     EXPECT_EQ(f.processing->calls[0].second, ProcessingRequest::custom(QStringLiteral(" Переведи ")));
+}
+
+TEST_F(ModeEditorTest, TheKeyboardComesBackToTheCheckButtonNotToDelete)
+{
+    dictate(QStringLiteral("привет"));
+    const CustomMode mode = f.addMode(QStringLiteral("Перевод"), QStringLiteral("Переведи"));
+    QWidget window;
+    auto *editor = new ModeEditor(*f.controller, f.state, mode.id, f.calls, &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(runUntil([&] { return window.isActiveWindow(); }));
+    editor->checkButton()->setFocus(Qt::TabFocusReason);
+    f.processing->gate.emplace();
+    QTest::keyClick(editor->checkButton(), Qt::Key_Space);
+    ASSERT_EQ(editor->check().kind, Kind::running);
+    EXPECT_FALSE(editor->deleteButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(editor->isConfirmingDelete());
+
+    f.processing->gate->set();
+    ASSERT_TRUE(runUntil([&] { return editor->check().kind == Kind::done; }));
+    EXPECT_TRUE(editor->checkButton()->hasFocus());
 }
 
 TEST_F(ModeEditorTest, AnAnswerAfterThePageIsGoneChangesNothing)
