@@ -188,15 +188,14 @@ QCoro::Task<void> modeEditor(Stage &stage)
     co_await stage.settle(300ms);
     stage.capture(QStringLiteral("settings-mode-editor-checked"));
 
-    // The button lost the keyboard while it was disabled; it goes back to it.
+    // The keyboard is back on the check button: Space again.
     world->rewrites->gate.reset();
     world->rewrites->failure = QStringLiteral("rate_limited");
-    editor->checkButton()->setFocus(Qt::TabFocusReason);
     co_await stage.key(QStringLiteral("space"));
     co_await stage.settle(300ms);
     stage.capture(QStringLiteral("settings-mode-editor-failed"));
 
-    editor->deleteButton()->setFocus(Qt::TabFocusReason);
+    co_await stage.key(QStringLiteral("Tab"));
     co_await stage.key(QStringLiteral("space"));
     co_await stage.settle(300ms);
     stage.capture(QStringLiteral("settings-mode-editor-confirming-delete"));
