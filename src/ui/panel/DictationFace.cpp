@@ -4,6 +4,7 @@
 #include "ui/panel/Hairline.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/SidebarSlot.h"
+#include "ui/transcript/TranscriptArea.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ DictationFace::DictationFace(DictationController &dictation, PanelState &state, 
                              HistorySidebarEnvironment history, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_slot(new SidebarSlot(dictation, state, std::move(history))), m_column(new QWidget),
       m_header(new PanelHeader(dictation, state, clock)),
-      m_area(transcriptArea ? transcriptArea(dictation, state) : new QWidget)
+      m_area(transcriptArea ? transcriptArea(dictation, state) : new TranscriptArea(dictation, state))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -37,11 +37,18 @@ PanelView::PanelView(DictationController &dictation, PanelState &state, PanelVie
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+
+    // The settings view is made once: it follows the panel state's showing flag itself.
+    m_settingsFace = m_parts.settingsFace ? m_parts.settingsFace(dictation, state) : nullptr;
+    if (!m_settingsFace)
+        m_settingsFace = placeholderSettings();
+    stack->addWidget(m_settingsFace);
     m_fade = new FaceFade(this);
 
     m_settingsShown = showsSettings(dictation, state);
-    m_face = makeFace(m_settingsShown);
-    stack->addWidget(m_face);
+    m_settingsFace->setVisible(m_settingsShown);
+    if (!m_settingsShown)
+        showDictationFace();
 
     connect(&state, &PanelState::showingSettingsChanged, this, &PanelView::updateFace);
     connect(&dictation, &DictationController::phaseChanged, this, &PanelView::updateFace);
@@ -52,9 +59,9 @@ bool PanelView::showsSettings(const DictationController &dictation, const PanelS
     return state.showingSettings() && !dictation.isBusy();
 }
 
-DictationFace *PanelView::dictationFace() const
+QWidget *PanelView::face() const
 {
-    return m_settingsShown ? nullptr : qobject_cast<DictationFace *>(m_face.data());
+    return m_settingsShown ? m_settingsFace.data() : static_cast<QWidget *>(m_dictationFace.data());
 }
 
 bool PanelView::isFading() const
@@ -62,14 +69,12 @@ bool PanelView::isFading() const
     return m_fade->isRunning();
 }
 
-QWidget *PanelView::makeFace(bool settings)
+void PanelView::showDictationFace()
 {
-    if (settings) {
-        QWidget *face = m_parts.settingsFace ? m_parts.settingsFace(m_dictation, m_state) : nullptr;
-        return face ? face : placeholderSettings();
-    }
-    return new DictationFace(m_dictation, m_state, m_parts.transcriptArea, m_parts.history,
-                             m_parts.clock ? *m_parts.clock : Clock::system());
+    m_dictationFace = new DictationFace(m_dictation, m_state, m_parts.transcriptArea, m_parts.history,
+                                        m_parts.clock ? *m_parts.clock : Clock::system());
+    layout()->addWidget(m_dictationFace);
+    m_dictationFace->show();
 }
 
 void PanelView::updateFace()
@@ -78,19 +83,24 @@ void PanelView::updateFace()
     if (settings == m_settingsShown)
         return;
     m_settingsShown = settings;
-    const QPixmap before = m_face && isVisible() ? m_face->grab() : QPixmap();
-    // The face going away leaves at once; only its picture fades. It is deleted later because the
-    // change may come from one of its own buttons, still inside its click.
-    if (m_face) {
-        layout()->removeWidget(m_face);
-        m_face->hide();
-        m_face->deleteLater();
+    QWidget *leaving = settings ? static_cast<QWidget *>(m_dictationFace.data()) : m_settingsFace.data();
+    const QPixmap before = leaving && isVisible() ? leaving->grab() : QPixmap();
+    if (settings) {
+        // The dictation face leaves for good, so that it comes back fresh (an empty search, today
+        // counted anew). It is deleted later: the change may come from one of its own buttons, still
+        // inside its click.
+        if (m_dictationFace) {
+            layout()->removeWidget(m_dictationFace);
+            m_dictationFace->hide();
+            m_dictationFace->deleteLater();
+        }
+        m_settingsFace->show();
+    } else {
+        m_settingsFace->hide();
+        showDictationFace();
     }
-    m_face = makeFace(settings);
-    layout()->addWidget(m_face);
-    m_face->show();
     layout()->activate();
-    m_fade->start(before, m_face, motion().highlight);
+    m_fade->start(before, face(), motion().highlight);
 }
 
 void PanelView::resizeEvent(QResizeEvent *event)

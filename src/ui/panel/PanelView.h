@@ -19,9 +19,9 @@ class FaceFade;
 class PanelReactions;
 class PanelState;
 
-// What the panel's root view is made of beyond the controller and the panel state. Empty factories
-// give the default views: the settings face shows a placeholder page until the settings view is in the
-// tree; the main column's area below the header is the transcript area.
+// What the panel's root view is made of beyond the controller and the panel state. The settings face is
+// made once (the application gives the settings view; without one a placeholder page shows); the area
+// under the header is made with each dictation face (without a factory: the transcript area).
 struct PanelViewParts {
     using Factory = std::function<QWidget *(DictationController &, PanelState &)>;
     Factory settingsFace;
@@ -32,8 +32,8 @@ struct PanelViewParts {
 };
 
 // The floating panel's root view. It shows the settings face exactly while the settings are asked for
-// and no dictation is busy, otherwise the dictation face; the two cross-fade in 0.18 s. Each face is
-// made anew when it comes back, so the dictation face returns with an empty search and a fresh today.
+// and no dictation is busy, otherwise the dictation face; the two cross-fade in 0.18 s. The dictation
+// face is made anew each time it comes back, so it returns with an empty search and a fresh today.
 // It also runs the panel's reactions to the dictation (see PanelReactions).
 class PanelView : public QWidget {
     Q_OBJECT
@@ -45,9 +45,11 @@ public:
     static bool showsSettings(const DictationController &dictation, const PanelState &state);
 
     bool isShowingSettings() const { return m_settingsShown; }
-    QWidget *face() const { return m_face; }
+    // The face on show.
+    QWidget *face() const;
+    QWidget *settingsFace() const { return m_settingsFace; }
     // The dictation face while it shows, else none.
-    DictationFace *dictationFace() const;
+    DictationFace *dictationFace() const { return m_settingsShown ? nullptr : m_dictationFace.data(); }
     bool isFading() const;
 
 protected:
@@ -55,14 +57,15 @@ protected:
 
 private:
     void updateFace();
-    QWidget *makeFace(bool settings);
+    void showDictationFace();
 
     DictationController &m_dictation;
     PanelState &m_state;
     PanelViewParts m_parts;
     PanelReactions *m_reactions;
     FaceFade *m_fade;
-    QPointer<QWidget> m_face;
+    QPointer<QWidget> m_settingsFace;
+    QPointer<DictationFace> m_dictationFace;
     bool m_settingsShown = false;
 };
 
