@@ -13,9 +13,9 @@ PanelReactions::PanelReactions(DictationController &dictation, PanelState &state
     connect(&dictation, &DictationController::phaseChanged, this, &PanelReactions::busyChanged);
     connect(&dictation, &DictationController::pendingActionChanged, this, &PanelReactions::pendingChanged);
     connect(&dictation, &DictationController::lastCopyChanged, this, &PanelReactions::copyChanged);
-    connect(&dictation, &DictationController::currentIDChanged, this, &PanelReactions::heightChanged);
-    connect(&dictation, &DictationController::jobsChanged, this, &PanelReactions::heightChanged);
-    connect(&dictation.history(), &HistoryStore::itemsChanged, this, &PanelReactions::heightChanged);
+    connect(&dictation, &DictationController::currentIDChanged, this, &PanelReactions::scheduleHeightCheck);
+    connect(&dictation, &DictationController::jobsChanged, this, &PanelReactions::scheduleHeightCheck);
+    connect(&dictation.history(), &HistoryStore::itemsChanged, this, &PanelReactions::scheduleHeightCheck);
 }
 
 bool PanelReactions::needsHeight(const DictationController &dictation)
@@ -56,8 +56,19 @@ void PanelReactions::copyChanged()
         m_state.flashCopied(copy->target);
 }
 
+void PanelReactions::scheduleHeightCheck()
+{
+    // Looked at once the change is complete, on the next turn, as a view sees it: a finished rewrite
+    // drops its job a moment before its version is stored, and that moment is no new edge.
+    if (m_heightCheckPending)
+        return;
+    m_heightCheckPending = true;
+    QMetaObject::invokeMethod(this, &PanelReactions::heightChanged, Qt::QueuedConnection);
+}
+
 void PanelReactions::heightChanged()
 {
+    m_heightCheckPending = false;
     const bool needs = needsHeight(m_dictation);
     if (needs == m_needsHeight)
         return;

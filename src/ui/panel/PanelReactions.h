@@ -18,7 +18,7 @@ class PanelState;
 // found at the start: the settings close when a dictation becomes busy or an action starts waiting
 // behind an unsaved edit; every copy flashes its confirmation (two copies of one target flash twice);
 // the panel asks for `expandedPanelHeight` when the shown record comes to have versions or a rewrite,
-// and again only after it had neither in between.
+// and again only after it had neither in between (looked at once per event-loop turn).
 class PanelReactions : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +33,7 @@ private:
     void busyChanged();
     void pendingChanged();
     void copyChanged();
+    void scheduleHeightCheck();
     void heightChanged();
 
     DictationController &m_dictation;
@@ -41,6 +42,7 @@ private:
     bool m_pending;
     std::optional<CopyEvent> m_lastCopy;
     bool m_needsHeight;
+    bool m_heightCheckPending = false;
 };
 
 } // namespace quorvel::ui
