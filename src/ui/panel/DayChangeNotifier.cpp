@@ -23,14 +23,17 @@ SystemDayChangeNotifier::SystemDayChangeNotifier(QObject *parent) : DayChangeNot
     m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SystemDayChangeNotifier::check);
     m_day = nowInSystemZone().date();
+    m_zone = QTimeZone::systemTimeZoneId();
     arm();
 }
 
 void SystemDayChangeNotifier::check()
 {
     const QDate day = nowInSystemZone().date();
-    if (day != m_day) {
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (day != m_day || zone != m_zone) {
         m_day = day;
+        m_zone = zone;
         emit dayChanged();
     }
     arm();

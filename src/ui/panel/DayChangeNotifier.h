@@ -10,7 +10,7 @@
 namespace quorvel::ui {
 
 // Tells when the calendar day changes: at midnight, after the machine slept past it, or when the time
-// zone moves the date. Views re-title their day groups on it.
+// zone changes (which may move records to other days). Views regroup and re-title their days on it.
 class DayChangeNotifier : public QObject {
     Q_OBJECT
 public:
@@ -20,8 +20,8 @@ signals:
     void dayChanged();
 };
 
-// The system's days: the date in the system time zone is compared at the coming midnight and once a
-// minute in between (a changed zone or a wake from sleep is noticed within that minute).
+// The system's days: the date and the zone are compared at the coming midnight and once a minute in
+// between (a changed zone or a wake from sleep is noticed within that minute).
 class SystemDayChangeNotifier final : public DayChangeNotifier {
     Q_OBJECT
 public:
@@ -33,6 +33,7 @@ private:
 
     QTimer m_timer;
     QDate m_day;
+    QByteArray m_zone;
 };
 
 } // namespace quorvel::ui

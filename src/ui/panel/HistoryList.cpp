@@ -19,16 +19,7 @@ namespace quorvel::ui {
 HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *parent)
     : QListView(parent), m_model(model), m_actions(std::move(actions)), m_fade(new QGraphicsOpacityEffect(this))
 {
-    m_delegate = new HistoryRowDelegate(
-        [this](const Transcript &record) {
-            HistoryRowLook look;
-            look.locked = m_actions.locked && m_actions.locked();
-            look.selected = m_actions.selected && m_actions.selected(record);
-            look.copied = m_actions.copied && m_actions.copied(record);
-            look.hover = m_hovered == record.id;
-            return look;
-        },
-        this);
+    m_delegate = new HistoryRowDelegate([this](const Transcript &record) { return lookOf(record); }, this);
     setModel(model);
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
@@ -51,6 +42,16 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
             m_hovered.reset();
     });
     updateFade();
+}
+
+HistoryRowLook HistoryList::lookOf(const Transcript &record) const
+{
+    HistoryRowLook look;
+    look.locked = m_actions.locked && m_actions.locked();
+    look.selected = m_actions.selected && m_actions.selected(record);
+    look.copied = m_actions.copied && m_actions.copied(record);
+    look.hover = m_hovered == record.id;
+    return look;
 }
 
 QRect HistoryList::rowRect(const QUuid &recordID) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/history/Transcript.h"
+#include "ui/panel/HistoryRowLook.h"
 
 #include <QListView>
 #include <QMenu>
@@ -35,6 +36,8 @@ public:
     HistoryList(HistoryListModel *model, Actions actions, QWidget *parent = nullptr);
 
     std::optional<QUuid> hovered() const { return m_hovered; }
+    // How the record's row looks now.
+    HistoryRowLook lookOf(const Transcript &record) const;
     // The row's rectangle in the viewport; empty when it is not in the list.
     QRect rowRect(const QUuid &recordID) const;
     // The context menu last opened (it deletes itself when it closes).

@@ -91,12 +91,19 @@ QStringList HistoryRowDelegate::textLines(const QString &text, double width) con
         lines << lineText(second);
         return lines;
     }
-    QString rest = prepared.mid(secondStart);
-    rest.replace(QChar::LineSeparator, u' ');
-    // Whatever follows is cut off: the ellipsis shows even when the line's own words would fit.
     const QFontMetricsF metrics(m_textFont);
     const QString ellipsis = QStringLiteral("…");
-    QString elided = metrics.elidedText(rest + ellipsis + ellipsis, Qt::ElideRight, width);
+    QString elided;
+    const QString ownText = prepared.mid(secondStart, second.textLength());
+    if (ownText.endsWith(QChar::LineSeparator)) {
+        // The line ends at a line break: its own words, then the ellipsis for the lines cut off.
+        elided = metrics.elidedText(lineText(second) + ellipsis, Qt::ElideRight, width);
+    } else {
+        // Wrapped at the width: the rest runs on to the edge and is cut there.
+        QString rest = prepared.mid(secondStart);
+        rest.replace(QChar::LineSeparator, u' ');
+        elided = metrics.elidedText(rest, Qt::ElideRight, width);
+    }
     if (!elided.endsWith(ellipsis))
         elided += ellipsis;
     lines << elided;
