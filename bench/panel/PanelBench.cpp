@@ -27,7 +27,7 @@ namespace {
 
 // Words of the length and mix of dictated Russian.
 const QStringList words{
-    QStringLiteral("сегодня"), QStringLiteral("нужно"),   QStringLiteral("позвонить"), QStringLiteral("клиенту"),
+    QStringLiteral("сегодня"), QStringLiteral("нужно"),    QStringLiteral("позвонить"), QStringLiteral("клиенту"),
     QStringLiteral("и"),       QStringLiteral("обсудить"), QStringLiteral("сроки"),     QStringLiteral("проекта"),
     QStringLiteral("потом"),   QStringLiteral("написать"), QStringLiteral("письмо"),    QStringLiteral("команде"),
     QStringLiteral("про"),     QStringLiteral("релиз"),    QStringLiteral("в"),         QStringLiteral("пятницу")};
@@ -50,8 +50,8 @@ public:
             clock.advance(std::chrono::hours(3));
             const Transcript record = history.add(sentence(i, 20 + i % 30), 10.0 + i, false);
             for (int v = 0; v < 2; ++v)
-                history.addVersion(Version{QUuid::createUuid(), clock.timestamp(), QStringLiteral("cleanup"), std::nullopt,
-                                           sentence(i + v + 1, 25)},
+                history.addVersion(Version{QUuid::createUuid(), clock.timestamp(), QStringLiteral("cleanup"),
+                                           std::nullopt, sentence(i + v + 1, 25)},
                                    record.id);
         }
         controller = std::make_unique<DictationController>(

@@ -8,7 +8,8 @@
 namespace quorvel::ui {
 
 FaceFade::FaceFade(QWidget *parent)
-    : QWidget(parent), m_transition(new Transition(1, [this](double progress) { step(progress); }, this))
+    : QWidget(parent), m_transition(new Transition(
+                           1, [this](double progress) { step(progress); }, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();

@@ -18,8 +18,8 @@
 
 namespace quorvel::ui {
 
-HistorySidebar::HistorySidebar(DictationController &dictation, PanelState &state,
-                               HistorySidebarEnvironment environment, QWidget *parent)
+HistorySidebar::HistorySidebar(DictationController &dictation, PanelState &state, HistorySidebarEnvironment environment,
+                               QWidget *parent)
     : QWidget(parent), m_dictation(dictation), m_state(state),
       m_clock(environment.clock ? *environment.clock : Clock::system()), m_zone(std::move(environment.zone)),
       m_today(m_clock.now()), m_search(new SearchField), m_model(new HistoryListModel(this)), m_list(nullptr),
@@ -37,16 +37,20 @@ HistorySidebar::HistorySidebar(DictationController &dictation, PanelState &state
     QPointer<PanelState> panel(&state);
     HistoryList::Actions actions{
         .locked = [controller] { return controller && controller->isBusy(); },
-        .selected = [controller](const Transcript &record) { return controller && controller->currentID() == record.id; },
-        .copied = [panel](const Transcript &record) { return panel && panel->copied() == CopyTarget::record(record.id); },
-        .open = [controller](const Transcript &record) {
-            if (controller)
-                controller->open(record);
-        },
-        .remove = [controller](const QUuid &id) {
-            if (controller)
-                controller->deleteTranscript(id);
-        },
+        .selected =
+            [controller](const Transcript &record) { return controller && controller->currentID() == record.id; },
+        .copied =
+            [panel](const Transcript &record) { return panel && panel->copied() == CopyTarget::record(record.id); },
+        .open =
+            [controller](const Transcript &record) {
+                if (controller)
+                    controller->open(record);
+            },
+        .remove =
+            [controller](const QUuid &id) {
+                if (controller)
+                    controller->deleteTranscript(id);
+            },
     };
     m_list = new HistoryList(m_model, std::move(actions));
 

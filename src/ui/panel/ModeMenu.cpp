@@ -50,8 +50,9 @@ void ModeMenu::refresh()
 {
     const ModeChoice choice = m_dictation.settings().modeForApp(m_dictation.contextBundleID());
     const bool asIs = choice == ModeChoice::builtIn(ProcessingMode::asIs);
-    m_label->setSymbol(MenuButtonLabel::Symbol{asIs ? QStringLiteral("text.alignleft") : QStringLiteral("wand.and.stars"),
-                                               10.5, FontWeight::medium, Theme::secondary});
+    m_label->setSymbol(
+        MenuButtonLabel::Symbol{asIs ? QStringLiteral("text.alignleft") : QStringLiteral("wand.and.stars"), 10.5,
+                                FontWeight::medium, Theme::secondary});
     const QString title = m_dictation.title(choice);
     m_label->setText(MenuButtonLabel::Text{title, uiFont(12, FontWeight::medium), Theme::text});
     setAccessibleName(title);

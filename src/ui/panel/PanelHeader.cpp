@@ -30,7 +30,8 @@ PanelHeader::PanelHeader(DictationController &dictation, PanelState &state, cons
     : QWidget(parent), m_dictation(dictation), m_state(state),
       m_sidebar(new IconButton(QStringLiteral("sidebar.left"), QString(), false)),
       m_status(new StatusLine(dictation, false, clock)), m_hint(new QLabel),
-      m_settings(new IconButton(QStringLiteral("gearshape"), QString(), false)), m_mode(new ModeMenu(dictation, state, this))
+      m_settings(new IconButton(QStringLiteral("gearshape"), QString(), false)),
+      m_mode(new ModeMenu(dictation, state, this))
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -51,7 +52,8 @@ PanelHeader::PanelHeader(DictationController &dictation, PanelState &state, cons
     m_mode->raise();
 
     connect(m_sidebar, &QAbstractButton::clicked, &state, &PanelState::toggleSidebar);
-    connect(m_settings, &QAbstractButton::clicked, &state, [&state] { state.setShowingSettings(!state.showingSettings()); });
+    connect(m_settings, &QAbstractButton::clicked, &state,
+            [&state] { state.setShowingSettings(!state.showingSettings()); });
     connect(&state, &PanelState::sidebarOpenChanged, this, &PanelHeader::refresh);
     connect(&state, &PanelState::showingSettingsChanged, this, &PanelHeader::refresh);
     connect(&dictation, &DictationController::phaseChanged, this, &PanelHeader::refresh);

@@ -38,8 +38,7 @@ struct PanelViewParts {
 class PanelView : public QWidget {
     Q_OBJECT
 public:
-    PanelView(DictationController &dictation, PanelState &state, PanelViewParts parts = {},
-              QWidget *parent = nullptr);
+    PanelView(DictationController &dictation, PanelState &state, PanelViewParts parts = {}, QWidget *parent = nullptr);
 
     // Which face the state asks for.
     static bool showsSettings(const DictationController &dictation, const PanelState &state);

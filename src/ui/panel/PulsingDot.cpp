@@ -8,7 +8,8 @@
 namespace quorvel::ui {
 
 PulsingDot::PulsingDot(QWidget *parent)
-    : QWidget(parent), m_pulse(motion().recordingDot, [this](double) { update(); }, this)
+    : QWidget(parent), m_pulse(
+                           motion().recordingDot, [this](double) { update(); }, this)
 {
     setFixedSize(diameter, diameter);
 }

@@ -51,7 +51,8 @@ SearchField::SearchField(QWidget *parent) : QWidget(parent), m_edit(new QLineEdi
     row->setSpacing(6);
 
     auto *glass = new MenuButtonLabel(this);
-    glass->setSymbol(MenuButtonLabel::Symbol{QStringLiteral("magnifyingglass"), 11, FontWeight::medium, Theme::secondary});
+    glass->setSymbol(
+        MenuButtonLabel::Symbol{QStringLiteral("magnifyingglass"), 11, FontWeight::medium, Theme::secondary});
     row->addWidget(glass, 0, Qt::AlignVCenter);
 
     m_edit->setFrame(false);

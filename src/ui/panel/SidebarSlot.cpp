@@ -15,7 +15,8 @@ namespace quorvel::ui {
 SidebarSlot::SidebarSlot(DictationController &dictation, PanelState &state, HistorySidebarEnvironment environment,
                          QWidget *parent)
     : QWidget(parent), m_dictation(dictation), m_state(state), m_environment(std::move(environment)),
-      m_transition(new Transition(0, [this](double value) { step(value); }, this))
+      m_transition(new Transition(
+          0, [this](double value) { step(value); }, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setFixedWidth(0);

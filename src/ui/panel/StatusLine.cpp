@@ -23,7 +23,8 @@ StatusLine::Content StatusLine::contentFor(const DictationPhase &phase, bool com
         content = {Indicator::none, QStringLiteral("Quorvel"), FontWeight::semibold, Theme::secondary, false};
         break;
     case DictationPhase::Kind::starting:
-        content = {Indicator::spinner, QStringLiteral("Включаю микрофон…"), FontWeight::medium, Theme::secondary, false};
+        content = {Indicator::spinner, QStringLiteral("Включаю микрофон…"), FontWeight::medium, Theme::secondary,
+                   false};
         break;
     case DictationPhase::Kind::recording:
         content = {Indicator::dot, QStringLiteral("Запись"), FontWeight::semibold, Theme::text, true};
@@ -87,8 +88,8 @@ void StatusLine::rebuild(bool animated)
         break;
     case Indicator::errorSymbol: {
         auto *symbol = new MenuButtonLabel;
-        symbol->setSymbol(MenuButtonLabel::Symbol{QStringLiteral("exclamationmark.circle.fill"), 12, FontWeight::regular,
-                                                  Theme::error});
+        symbol->setSymbol(MenuButtonLabel::Symbol{QStringLiteral("exclamationmark.circle.fill"), 12,
+                                                  FontWeight::regular, Theme::error});
         m_indicator = symbol;
         break;
     }
@@ -123,7 +124,8 @@ void StatusLine::rebuild(bool animated)
     animation->setEndValue(1.0);
     animation->setEasingCurve(easeOut());
     // The effect draws through an offscreen image; it goes once the content is fully in.
-    connect(animation, &QAbstractAnimation::finished, m_holder, [holder = m_holder] { holder->setGraphicsEffect(nullptr); });
+    connect(animation, &QAbstractAnimation::finished, m_holder,
+            [holder = m_holder] { holder->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

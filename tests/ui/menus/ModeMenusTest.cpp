@@ -95,15 +95,14 @@ TEST_P(ModeMenuTable, ListsTheModesWithTheirDigitKeys)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModeMenuTable,
-    ::testing::Values(
-        ModeMenuCase{"NoCustomModesOption", 0, HotKey::optionMask, Qt::AltModifier},
-        ModeMenuCase{"TwoCustomModesControlOption", 2, HotKey::controlMask | HotKey::optionMask,
-                     Qt::ControlModifier | Qt::AltModifier},
-        ModeMenuCase{"FiveCustomModesControlOption", 5, HotKey::controlMask | HotKey::optionMask,
-                     Qt::ControlModifier | Qt::AltModifier},
-        ModeMenuCase{"FiveCustomModesBareDigits", 5, 0, Qt::NoModifier},
-        ModeMenuCase{"CommandShiftIsSuperShift", 2, HotKey::commandMask | HotKey::shiftMask,
-                     Qt::MetaModifier | Qt::ShiftModifier}),
+    ::testing::Values(ModeMenuCase{"NoCustomModesOption", 0, HotKey::optionMask, Qt::AltModifier},
+                      ModeMenuCase{"TwoCustomModesControlOption", 2, HotKey::controlMask | HotKey::optionMask,
+                                   Qt::ControlModifier | Qt::AltModifier},
+                      ModeMenuCase{"FiveCustomModesControlOption", 5, HotKey::controlMask | HotKey::optionMask,
+                                   Qt::ControlModifier | Qt::AltModifier},
+                      ModeMenuCase{"FiveCustomModesBareDigits", 5, 0, Qt::NoModifier},
+                      ModeMenuCase{"CommandShiftIsSuperShift", 2, HotKey::commandMask | HotKey::shiftMask,
+                                   Qt::MetaModifier | Qt::ShiftModifier}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ModeMenu, ModeKeyEquivalentsAreTheNineDigitsWithTheQuickKeysModifiers)

@@ -88,18 +88,18 @@ TEST_P(StatusLineTable, ShowsThePhaseAndLeavesTheTextOutWhenCompact)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StatusLineTable,
-    ::testing::Values(
-        StatusCase{"Idle", Kind::idle, StatusLine::Indicator::none, QStringLiteral("Quorvel"), Theme::secondary, false},
-        StatusCase{"Starting", Kind::starting, StatusLine::Indicator::spinner, QStringLiteral("Включаю микрофон…"),
-                   Theme::secondary, false},
-        StatusCase{"Recording", Kind::recording, StatusLine::Indicator::dot, QStringLiteral("Запись"), Theme::text, true},
-        StatusCase{"Finishing", Kind::finishing, StatusLine::Indicator::spinner, QStringLiteral("Дораспознаю…"),
-                   Theme::secondary, false},
-        StatusCase{"Error", Kind::error, StatusLine::Indicator::errorSymbol, QStringLiteral("Ошибка"), Theme::error,
-                   false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StatusLineTable,
+                         ::testing::Values(StatusCase{"Idle", Kind::idle, StatusLine::Indicator::none,
+                                                      QStringLiteral("Quorvel"), Theme::secondary, false},
+                                           StatusCase{"Starting", Kind::starting, StatusLine::Indicator::spinner,
+                                                      QStringLiteral("Включаю микрофон…"), Theme::secondary, false},
+                                           StatusCase{"Recording", Kind::recording, StatusLine::Indicator::dot,
+                                                      QStringLiteral("Запись"), Theme::text, true},
+                                           StatusCase{"Finishing", Kind::finishing, StatusLine::Indicator::spinner,
+                                                      QStringLiteral("Дораспознаю…"), Theme::secondary, false},
+                                           StatusCase{"Error", Kind::error, StatusLine::Indicator::errorSymbol,
+                                                      QStringLiteral("Ошибка"), Theme::error, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StatusLine, EachRecordingMakesANewDotAndTimecodeFromItsStart)
 {
@@ -190,18 +190,17 @@ TEST_P(KeyHintTable, ShowsTheRecordKeyOnlyWhenWideIdleAndARecordIsShown)
               !c.recordShown || (c.phase != Kind::idle && c.phase != Kind::error));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyHintTable,
-    ::testing::Values(HintCase{"NarrowIsCompact", 399, Kind::idle, true, false, true},
-                      HintCase{"FourHundredIsNotCompact", 400, Kind::idle, true, false, false},
-                      HintCase{"BelowSixHundredNoHint", 599, Kind::idle, true, false, false},
-                      HintCase{"WideIdleWithRecord", 600, Kind::idle, true, true, false},
-                      HintCase{"WideIdleWithoutRecord", 800, Kind::idle, false, false, false},
-                      HintCase{"WideErrorWithRecord", 800, Kind::error, true, true, false},
-                      HintCase{"WideStarting", 800, Kind::starting, true, false, false},
-                      HintCase{"WideRecording", 800, Kind::recording, true, false, false},
-                      HintCase{"WideFinishing", 800, Kind::finishing, true, false, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyHintTable,
+                         ::testing::Values(HintCase{"NarrowIsCompact", 399, Kind::idle, true, false, true},
+                                           HintCase{"FourHundredIsNotCompact", 400, Kind::idle, true, false, false},
+                                           HintCase{"BelowSixHundredNoHint", 599, Kind::idle, true, false, false},
+                                           HintCase{"WideIdleWithRecord", 600, Kind::idle, true, true, false},
+                                           HintCase{"WideIdleWithoutRecord", 800, Kind::idle, false, false, false},
+                                           HintCase{"WideErrorWithRecord", 800, Kind::error, true, true, false},
+                                           HintCase{"WideStarting", 800, Kind::starting, true, false, false},
+                                           HintCase{"WideRecording", 800, Kind::recording, true, false, false},
+                                           HintCase{"WideFinishing", 800, Kind::finishing, true, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PanelHeader, SettingsButtonIsDisabledWhileBusyAndTheSidebarButtonStillWorks)
 {

@@ -7,7 +7,7 @@
 namespace quorvel::ui {
 namespace {
 
-const QTimeZone moscow("Europe/Moscow");   // UTC+3, no daylight saving
+const QTimeZone moscow("Europe/Moscow");     // UTC+3, no daylight saving
 const QTimeZone newYork("America/New_York"); // UTC-5 in winter
 
 Transcript record(const QString &text, const QDateTime &at, QList<Version> versions = {},
@@ -66,20 +66,23 @@ TEST_P(FilterTable, KeepsTheRecordsWhoseTextOrAnyVersionContainsTheQuery)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterTable,
-    ::testing::Values(
-        FilterCase{"EmptyKeepsAll", QString(),
-                   {QStringLiteral("КОТ НА КРЫШЕ"), QStringLiteral("собака"), QStringLiteral("кафе и café"), QStringLiteral("ёлка")}},
-        FilterCase{"SpacesOnlyKeepAll", QStringLiteral(" \t "),
-                   {QStringLiteral("КОТ НА КРЫШЕ"), QStringLiteral("собака"), QStringLiteral("кафе и café"), QStringLiteral("ёлка")}},
-        FilterCase{"IgnoresCase", QStringLiteral("кот"), {QStringLiteral("КОТ НА КРЫШЕ")}},
-        FilterCase{"TrailingSpaceIgnored", QStringLiteral("кот "), {QStringLiteral("КОТ НА КРЫШЕ")}},
-        FilterCase{"InnerSpacesArePartOfTheQuery", QStringLiteral("кот  на"), {}},
-        FilterCase{"OneSubstringNotWords", QStringLiteral("кот крыше"), {}},
-        FilterCase{"AnUnselectedVersionMatches", QStringLiteral("пёс"), {QStringLiteral("собака")}},
-        FilterCase{"DiacriticsCount", QStringLiteral("cafe"), {}},
-        FilterCase{"DiacriticsMatchThemselves", QStringLiteral("CAFÉ"), {QStringLiteral("кафе и café")}},
-        FilterCase{"YoIsNotYe", QStringLiteral("елка"), {}},
-        FilterCase{"NothingMatches", QStringLiteral("жираф"), {}}),
+    ::testing::Values(FilterCase{"EmptyKeepsAll",
+                                 QString(),
+                                 {QStringLiteral("КОТ НА КРЫШЕ"), QStringLiteral("собака"),
+                                  QStringLiteral("кафе и café"), QStringLiteral("ёлка")}},
+                      FilterCase{"SpacesOnlyKeepAll",
+                                 QStringLiteral(" \t "),
+                                 {QStringLiteral("КОТ НА КРЫШЕ"), QStringLiteral("собака"),
+                                  QStringLiteral("кафе и café"), QStringLiteral("ёлка")}},
+                      FilterCase{"IgnoresCase", QStringLiteral("кот"), {QStringLiteral("КОТ НА КРЫШЕ")}},
+                      FilterCase{"TrailingSpaceIgnored", QStringLiteral("кот "), {QStringLiteral("КОТ НА КРЫШЕ")}},
+                      FilterCase{"InnerSpacesArePartOfTheQuery", QStringLiteral("кот  на"), {}},
+                      FilterCase{"OneSubstringNotWords", QStringLiteral("кот крыше"), {}},
+                      FilterCase{"AnUnselectedVersionMatches", QStringLiteral("пёс"), {QStringLiteral("собака")}},
+                      FilterCase{"DiacriticsCount", QStringLiteral("cafe"), {}},
+                      FilterCase{"DiacriticsMatchThemselves", QStringLiteral("CAFÉ"), {QStringLiteral("кафе и café")}},
+                      FilterCase{"YoIsNotYe", QStringLiteral("елка"), {}},
+                      FilterCase{"NothingMatches", QStringLiteral("жираф"), {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HistoryDays, GroupsNeighbouringRecordsByTheirCalendarDayAcrossMidnight)
@@ -180,7 +183,8 @@ TEST(HistoryRowText, ShowsTheSelectedVersionElseTheRecordsOwnText)
     const QDateTime at = utc(2026, 3, 10, 9);
     EXPECT_EQ(shownText(record(QStringLiteral("исходник"), at, {first, second}, second.id)), QStringLiteral("Вторая"));
     EXPECT_EQ(shownText(record(QStringLiteral("исходник"), at, {first, second})), QStringLiteral("исходник"));
-    EXPECT_EQ(shownText(record(QStringLiteral("исходник"), at, {first}, QUuid::createUuid())), QStringLiteral("исходник"));
+    EXPECT_EQ(shownText(record(QStringLiteral("исходник"), at, {first}, QUuid::createUuid())),
+              QStringLiteral("исходник"));
 }
 
 struct MetaCase {

@@ -36,15 +36,12 @@ QDateTime moscowTime(int day, int hour, int minute = 0)
 // changes the test moves.
 class SidebarFixture : public PanelFixture {
 public:
-    SidebarFixture()
-    {
-        clock.set(moscowTime(10, 12));
-    }
+    SidebarFixture() { clock.set(moscowTime(10, 12)); }
 
     HistorySidebar &make()
     {
-        sidebar = std::make_unique<HistorySidebar>(
-            controller, state, HistorySidebarEnvironment{&clock, [this] { return zone; }, &days});
+        sidebar = std::make_unique<HistorySidebar>(controller, state,
+                                                   HistorySidebarEnvironment{&clock, [this] { return zone; }, &days});
         sidebar->resize(232, 700);
         sidebar->show();
         return *sidebar;
@@ -70,7 +67,8 @@ public:
 
     void mouse(QEvent::Type type, QPoint at)
     {
-        QMouseEvent event(type, at, viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent event(type, at, viewport()->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport(), &event);
     }
@@ -134,7 +132,7 @@ TEST(HistorySidebar, SearchNarrowsTheListAtEveryKeystrokeAndKeepsTheShownText)
     };
     const std::vector<Step> steps{
         {QStringLiteral("в"), {"# Сегодня", "Позвонить маме"}, true, {}},
-        {QStringLiteral("ве"), {"# Сегодня", "Позвонить маме"}, true, {}},  // only in an unselected version
+        {QStringLiteral("ве"), {"# Сегодня", "Позвонить маме"}, true, {}}, // only in an unselected version
         {QStringLiteral("вечером "), {"# Сегодня", "Позвонить маме"}, true, {}},
         {QStringLiteral("\tХЛЕБ"), {"# Вчера", "Купить хлеб"}, true, {}},
         {QStringLiteral("жираф"), {}, false, QStringLiteral("Ничего не нашлось")},
@@ -164,8 +162,8 @@ TEST(HistorySidebar, OverMidnightTheDayChangeRetitlesTheDaysAndANewRecordOpensTo
     f.addRecord(QStringLiteral("сегодня"), moscowTime(10, 23, 59));
     f.clock.set(moscowTime(10, 23, 59));
     f.make();
-    const QStringList before{"# Сегодня", "сегодня", "# Вчера", "вчера", "# 8 марта", "позавчера",
-                             "# 30 декабря 2025 г.", "старое"};
+    const QStringList before{
+        "# Сегодня", "сегодня", "# Вчера", "вчера", "# 8 марта", "позавчера", "# 30 декабря 2025 г.", "старое"};
     EXPECT_EQ(f.lines(), before);
 
     // Midnight passes: nothing changes until the system says the day changed.

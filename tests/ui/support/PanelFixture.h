@@ -14,10 +14,15 @@ namespace quorvel::ui::test {
 // views share and helpers that put records with a given date and versions into the history.
 class PanelFixture : public quorvel::test::ControllerFixture {
 public:
-    explicit PanelFixture(PanelStateTiming timing = {}) : state(panelDefaults, [] { return true; }, timing) {}
+    explicit PanelFixture(PanelStateTiming timing = {})
+        : state(
+              panelDefaults, [] { return true; }, timing)
+    {
+    }
 
     // A record saved at `at` (UTC unless the date says otherwise).
-    Transcript addRecord(const QString &text, const QDateTime &at = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC),
+    Transcript addRecord(const QString &text,
+                         const QDateTime &at = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC),
                          std::optional<double> duration = std::nullopt, bool cancelled = false)
     {
         clock.set(at);
