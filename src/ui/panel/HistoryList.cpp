@@ -27,7 +27,10 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(12);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows are never selected by the pointer or the keyboard (both handled here); selection stays on
+    // only so that an assistive technology's action on a row (a cell's toggle) reaches the list, which
+    // takes it as the row's click and clears it at once.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -36,6 +39,15 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     viewport()->setGraphicsEffect(m_fade);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection &selected) {
+        const QModelIndexList rows = selected.indexes();
+        selectionModel()->clearSelection();
+        if (rows.isEmpty() || m_model->entry(rows.first().row()).kind != HistoryListModel::Kind::row)
+            return;
+        const Transcript chosen = m_model->entry(rows.first().row()).record;
+        if (!(m_actions.locked && m_actions.locked()) && m_actions.open)
+            m_actions.open(chosen);
+    });
     // A removed row must not stay lit: the pointer is over another record now, or over none.
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_hovered && m_model->rowOf(*m_hovered) < 0)

@@ -52,7 +52,7 @@ Qt::ItemFlags HistoryListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return m_entries[index.row()].kind == Kind::row ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    return m_entries[index.row()].kind == Kind::row ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 } // namespace quorvel::ui

@@ -299,6 +299,26 @@ TEST(HistorySidebar, TheTrashOfTheRowUnderThePointerDeletesAtOnce)
     EXPECT_EQ(f.sidebar->emptyText()->text(), QStringLiteral("Здесь будут прошлые диктовки"));
 }
 
+TEST(HistorySidebar, AnAssistiveActionOnARowDoesWhatAClickDoes)
+{
+    SidebarFixture f;
+    const Transcript record = f.addRecord(QStringLiteral("запись"), moscowTime(10, 9));
+    f.make();
+    HistoryList &list = *f.sidebar->list();
+    const QModelIndex row = list.model()->index(f.sidebar->model()->rowOf(record.id), 0);
+    // What a screen reader's action on a cell does: it selects the cell.
+    f.startRecording(DictationKind::panel);
+    list.selectionModel()->select(row, QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(f.controller.currentID());
+    f.controller.cancel();
+    drainEvents();
+    ASSERT_FALSE(f.controller.isBusy());
+    list.selectionModel()->select(list.model()->index(f.sidebar->model()->rowOf(record.id), 0),
+                                  QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(f.controller.currentID(), record.id);
+    EXPECT_FALSE(list.selectionModel()->hasSelection());
+}
+
 TEST(HistoryRowDelegate, ShowsAtMostTwoLinesCutWithAnEllipsis)
 {
     HistoryRowDelegate delegate({});
