@@ -1,14 +1,12 @@
 #include "ui/panel/HistoryList.h"
 
-#include "core/theme/Theme.h"
+#include "ui/controls/BottomFade.h"
 #include "ui/controls/MenuItems.h"
 #include "ui/panel/HistoryListModel.h"
 #include "ui/panel/HistoryRowDelegate.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,7 +15,7 @@
 namespace quorvel::ui {
 
 HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *parent)
-    : QListView(parent), m_model(model), m_actions(std::move(actions)), m_fade(new QGraphicsOpacityEffect(this))
+    : QListView(parent), m_model(model), m_actions(std::move(actions))
 {
     m_delegate = new HistoryRowDelegate([this](const Transcript &record) { return lookOf(record); }, this);
     setModel(model);
@@ -38,7 +36,9 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
     setSpacing(0);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    viewport()->setGraphicsEffect(m_fade);
+    // Painted over the viewport's bottom, not an effect on it: an effect would draw rows that change
+    // from a stale cache.
+    new BottomFade(this, int(fadeHeight));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection &selected) {
         const QModelIndexList rows = selected.indexes();
         selectionModel()->clearSelection();
@@ -53,7 +53,6 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
         if (m_hovered && m_model->rowOf(*m_hovered) < 0)
             m_hovered.reset();
     });
-    updateFade();
 }
 
 HistoryRowLook HistoryList::lookOf(const Transcript &record) const
@@ -199,21 +198,6 @@ void HistoryList::resizeEvent(QResizeEvent *event)
     QListView::resizeEvent(event);
     // Rows are measured for the width; a new width lays them out anew.
     scheduleDelayedItemsLayout();
-    updateFade();
-}
-
-void HistoryList::updateFade()
-{
-    const double height = viewport()->height();
-    const BottomFadeMask mask = bottomFadeMask(fadeHeight);
-    QLinearGradient gradient(0, 0, 0, height);
-    if (height > 0) {
-        const double fadeStart = std::max(0.0, (height - fadeHeight) / height);
-        gradient.setColorAt(0, QColor(0, 0, 0, int(255 * mask.opacityAt(0, height))));
-        gradient.setColorAt(fadeStart, QColor(0, 0, 0, int(255 * mask.opacityAt(height - fadeHeight, height))));
-        gradient.setColorAt(1, QColor(0, 0, 0, int(255 * mask.opacityAt(height, height))));
-    }
-    m_fade->setOpacityMask(QBrush(gradient));
 }
 
 } // namespace quorvel::ui

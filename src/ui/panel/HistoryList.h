@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 
 namespace quorvel::ui {
 
@@ -58,7 +57,6 @@ protected:
 private:
     const Transcript *recordAt(const QPoint &position) const;
     void setHovered(const std::optional<QUuid> &id);
-    void updateFade();
 
     HistoryListModel *m_model;
     HistoryRowDelegate *m_delegate;
@@ -67,7 +65,6 @@ private:
     // The row under the pointer, lit or not.
     std::optional<QUuid> m_pointerRow;
     std::optional<QUuid> m_pressed;
-    QGraphicsOpacityEffect *m_fade;
     QPointer<QMenu> m_menu;
 };
 
