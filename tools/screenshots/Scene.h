@@ -25,6 +25,7 @@ QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
 QList<Scene> badgeScenes();
 QList<Scene> panelScenes();
+QList<Scene> shellScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();
