@@ -24,6 +24,7 @@ QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
 QList<Scene> badgeScenes();
+QList<Scene> panelScenes();
 QList<Scene> shellScenes();
 QList<Scene> settingsPageScenes();
 

@@ -7,7 +7,7 @@ namespace quorvel::screenshots {
 QList<Scene> allScenes()
 {
     return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + badgeScenes() +
-           shellScenes();
+           shellScenes() + panelScenes();
 }
 
 } // namespace quorvel::screenshots
