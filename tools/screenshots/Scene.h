@@ -25,6 +25,9 @@ QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
 QList<Scene> settingsScenes();
 QList<Scene> badgeScenes();
+QList<Scene> panelScenes();
+QList<Scene> shellScenes();
+QList<Scene> settingsPageScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();

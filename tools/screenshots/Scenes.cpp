@@ -6,7 +6,8 @@ namespace quorvel::screenshots {
 // add it here.
 QList<Scene> allScenes()
 {
-    return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsScenes() + badgeScenes();
+    return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + settingsScenes() +
+           badgeScenes() + shellScenes() + panelScenes();
 }
 
 } // namespace quorvel::screenshots

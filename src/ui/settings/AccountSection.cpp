@@ -13,6 +13,7 @@
 #include "ui/settings/LinkButton.h"
 #include "ui/settings/PlaceholderField.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,10 +185,16 @@ bool AccountSection::isSignedInView() const
 void AccountSection::showAccount()
 {
     const bool signedIn = isSignedInView();
-    m_form->setVisible(!signedIn);
-    m_signedIn->setVisible(signedIn);
-    const QString email = m_account.email().value_or(QString());
-    m_accountEmail->setText(email);
+    QWidget *shown = signedIn ? m_signedIn : m_form;
+    QWidget *hidden = signedIn ? m_form : m_signedIn;
+    // The face that goes takes the focus with it to the one that comes, as a plain move: hiding a focused
+    // widget would pass the focus on as if by Tab, and the next button would show the keyboard's ring.
+    const QWidget *focus = QApplication::focusWidget();
+    shown->setVisible(true);
+    if (focus && hidden->isAncestorOf(focus))
+        (signedIn ? static_cast<QWidget *>(m_signOutButton) : m_email)->setFocus(Qt::OtherFocusReason);
+    hidden->setVisible(false);
+    m_accountEmail->setText(m_account.email().value_or(QString()));
 }
 
 void AccountSection::showForm()

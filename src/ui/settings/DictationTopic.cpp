@@ -71,7 +71,7 @@ QWidget *makeTrustedLabel()
 QWidget *makeCancelKey()
 {
     auto *place = new QWidget;
-    place->setMinimumWidth(HotKeyRecorder::minimumWidth);
+    place->setMinimumWidth(HotKeyRecorder::fieldMinimumWidth);
     auto *row = new QHBoxLayout(place);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);

@@ -281,7 +281,7 @@ void HotKeyRecorder::updateLook()
 QSize HotKeyRecorder::sizeHint() const
 {
     const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    return QSize(std::max(minimumWidth, int(std::ceil(textWidth + 2 * horizontalPadding))), height);
+    return QSize(std::max(fieldMinimumWidth, int(std::ceil(textWidth + 2 * horizontalPadding))), fieldHeight);
 }
 
 void HotKeyRecorder::paintEvent(QPaintEvent *)

@@ -78,8 +78,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr int minimumWidth = 120;
-    static constexpr int height = 26;
+    static constexpr int fieldMinimumWidth = 120;
+    static constexpr int fieldHeight = 26;
     static constexpr double textSize = 12;
 
 protected:

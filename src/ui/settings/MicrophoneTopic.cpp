@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace quorvel::ui {
 
@@ -18,10 +19,17 @@ MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceList listDevices, 
 {
     m_menu = new SettingsMenuButton(defaultTitle(), true, [this] { return makeMenu(); });
     m_menu->setAccessibleName(localized(u"Микрофон"));
-    auto *section = new SettingsSection(std::nullopt, true);
-    section->addContent(m_menu);
-    section->addContent(
+    // One column as wide as the page, so the note wraps at the page's width and not at the menu's.
+    auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(SettingsSection::spacing);
+    stack->addWidget(m_menu);
+    stack->addWidget(
         new SettingsNote(localized(u"Внешний микрофон или гарнитура обычно слышат лучше встроенного."), false));
+    auto *section = new SettingsSection(std::nullopt, true);
+    section->addContent(column);
     addBlock(section);
     connect(&settings, &AppSettings::microphoneUIDChanged, this, &MicrophoneTopic::showTitle);
     showTitle();

@@ -6,10 +6,10 @@ class QLineEdit;
 
 namespace quorvel::ui {
 
-// The chrome of a single-line text field of the panel: 12.5 px text, 9 px inside at the left and right,
-// 28 px high, on a rounded field-fill rectangle, with the label drawn in the secondary colour while the
-// field is empty (clicks reach the field through it). The field is announced by the label also while
-// it holds text.
+// A single-line text field of the panel with its label drawn inside while it is empty: 12.5 px text in
+// the field look of every text field (28 px high, 9 px inside at the sides, the field fill, the accent
+// ring with the keyboard focus), the label in the secondary colour. The field is announced by the label
+// also while it holds text.
 class PlaceholderField : public QWidget {
     Q_OBJECT
 public:
@@ -21,13 +21,8 @@ public:
     // Whether the label is drawn now (the field is empty).
     bool showsLabel() const;
 
-    static constexpr int height = 28;
-    static constexpr int inset = 9;
+    static constexpr int fieldHeight = 28;
     static constexpr double textSize = 12.5;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString m_label;

@@ -220,3 +220,18 @@ TEST_F(DictationPage, ThePermissionRowFollowsTheTrust)
 
 } // namespace
 } // namespace quorvel::ui
+
+namespace quorvel::ui {
+namespace {
+
+TEST_F(DictationPage, LeavingThePageEndsTheRecordingAndGivesTheKeysBack)
+{
+    page.quickField()->toggle();
+    ASSERT_TRUE(center.isPaused());
+    page.hide();
+    EXPECT_FALSE(state.recordingHotKey());
+    EXPECT_FALSE(center.isPaused());
+}
+
+} // namespace
+} // namespace quorvel::ui
