@@ -23,7 +23,9 @@ struct Scene {
 QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
+QList<Scene> settingsScenes();
 QList<Scene> badgeScenes();
+QList<Scene> panelScenes();
 QList<Scene> shellScenes();
 QList<Scene> settingsPageScenes();
 QList<Scene> transcriptScenes();

@@ -28,8 +28,9 @@ void MenuButtonLabel::setSymbol(std::optional<Symbol> symbol)
 
 void MenuButtonLabel::setText(std::optional<Text> text)
 {
-    const bool same = text.has_value() == m_text.has_value() &&
-                      (!text || (text->text == m_text->text && text->font == m_text->font && text->color == m_text->color));
+    const bool same =
+        text.has_value() == m_text.has_value() &&
+        (!text || (text->text == m_text->text && text->font == m_text->font && text->color == m_text->color));
     if (same)
         return;
     m_text = std::move(text);

@@ -106,7 +106,8 @@ QMenu *makeProcessMenu(DictationController &dictation, PanelState &state)
         if (target)
             target->processCurrent(choice);
     };
-    for (const ProcessingMode::Value value : {ProcessingMode::cleanup, ProcessingMode::prompt, ProcessingMode::postirony}) {
+    for (const ProcessingMode::Value value :
+         {ProcessingMode::cleanup, ProcessingMode::prompt, ProcessingMode::postirony}) {
         const ProcessingMode mode(value);
         addMenuItem(menu, {.title = mode.title(),
                            .subtitle = mode.summary(),
@@ -147,12 +148,11 @@ void addNewModeItem(QMenu *menu, DictationController &dictation, PanelState &sta
     menu->addSeparator();
     QPointer<DictationController> target(&dictation);
     QPointer<PanelState> panel(&state);
-    addMenuItem(menu, {.title = QStringLiteral("Новый режим…"),
-                       .symbol = QStringLiteral("plus"),
-                       .handler = [target, panel] {
-                           if (target && panel)
-                               panel->openNewMode(target->settings());
-                       }});
+    addMenuItem(menu,
+                {.title = QStringLiteral("Новый режим…"), .symbol = QStringLiteral("plus"), .handler = [target, panel] {
+                     if (target && panel)
+                         panel->openNewMode(target->settings());
+                 }});
 }
 
 } // namespace quorvel::ui

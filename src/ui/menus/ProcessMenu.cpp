@@ -19,8 +19,8 @@ MenuButtonLabel *processLabel(const std::optional<QString> &title)
     if (title)
         label->setText(MenuButtonLabel::Text{*title, uiFont(11.5, FontWeight::medium), Theme::secondary});
     else
-        label->setSymbol(MenuButtonLabel::Symbol{QStringLiteral("wand.and.stars"), 11, FontWeight::medium,
-                                                 Theme::secondary});
+        label->setSymbol(
+            MenuButtonLabel::Symbol{QStringLiteral("wand.and.stars"), 11, FontWeight::medium, Theme::secondary});
     // Without a title the button is still named for assistive technologies.
     label->setAccessibleName(title ? *title : QStringLiteral("Обработать"));
     return label;
