@@ -22,9 +22,9 @@ using quorvel::ui::CaptionValue;
 
 QString dictation(qsizetype length)
 {
-    const QStringList words = {QStringLiteral("сегодня"), QStringLiteral("мы"), QStringLiteral("обсудили"),
-                               QStringLiteral("план"), QStringLiteral("на"), QStringLiteral("следующую"),
-                               QStringLiteral("неделю,"), QStringLiteral("и"), QStringLiteral("все"),
+    const QStringList words = {QStringLiteral("сегодня"),     QStringLiteral("мы"), QStringLiteral("обсудили"),
+                               QStringLiteral("план"),        QStringLiteral("на"), QStringLiteral("следующую"),
+                               QStringLiteral("неделю,"),     QStringLiteral("и"),  QStringLiteral("все"),
                                QStringLiteral("согласились.")};
     QString text;
     for (int i = 0; text.size() < length; ++i)

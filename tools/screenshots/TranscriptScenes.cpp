@@ -6,11 +6,11 @@
 #include "core/api/ServerError.h"
 #include "core/history/HistoryStore.h"
 #include "core/hotkeys/KeyboardLayoutLookup.h"
-#include "platform/x11/X11KeyboardLayout.h"
-#include "platform/x11/XcbConnection.h"
 #include "core/settings/AppSettings.h"
 #include "engine/badge/CursorBadge.h"
 #include "engine/session/DictationController.h"
+#include "platform/x11/X11KeyboardLayout.h"
+#include "platform/x11/XcbConnection.h"
 #include "ui/badge/BadgeWindow.h"
 #include "ui/controls/PanelState.h"
 #include "ui/transcript/SplitView.h"
@@ -48,8 +48,7 @@ struct Model {
         }
         history = std::make_unique<HistoryStore>(folder.path(), Clock::system());
         dictation = std::make_unique<DictationController>(
-            *history, settings, nullptr, fake.record(),
-            std::make_unique<CursorBadge>([](BadgeState &state) {
+            *history, settings, nullptr, fake.record(), std::make_unique<CursorBadge>([](BadgeState &state) {
                 return std::unique_ptr<BadgeSurface>(std::make_unique<BadgeWindow>(state, false));
             }),
             nullptr);
@@ -91,7 +90,8 @@ struct Model {
     QPointer<TranscriptArea> area;
 };
 
-const QString spoken = QStringLiteral("Давайте перенесём встречу с четверга на пятницу, потому что в четверг у нас релиз");
+const QString spoken =
+    QStringLiteral("Давайте перенесём встречу с четверга на пятницу, потому что в четверг у нас релиз");
 
 QCoro::Task<void> liveCaption(Stage &stage)
 {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -21,7 +22,6 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <utility>
@@ -314,7 +314,8 @@ std::optional<CaptionEditor::Range> CaptionEditor::keyEditRange(QKeyEvent *event
         QTextCursor probe = cursor;
         probe.movePosition(QTextCursor::StartOfLine);
         probe.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-        return Range{std::min<qsizetype>(probe.anchor(), selection.from), std::max<qsizetype>(probe.position(), selection.to)};
+        return Range{std::min<qsizetype>(probe.anchor(), selection.from),
+                     std::max<qsizetype>(probe.position(), selection.to)};
     }
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete)
         return deleting(QTextCursor::NextCharacter);
@@ -326,8 +327,8 @@ std::optional<CaptionEditor::Range> CaptionEditor::keyEditRange(QKeyEvent *event
         if (position == 0)
             return Range{0, 0};
         const QString stored = storedText();
-        const bool pair = position >= 2 && stored.at(position - 1).isLowSurrogate() &&
-                          stored.at(position - 2).isHighSurrogate();
+        const bool pair =
+            position >= 2 && stored.at(position - 1).isLowSurrogate() && stored.at(position - 2).isHighSurrogate();
         return Range{position - (pair ? 2 : 1), position};
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab)
@@ -351,8 +352,8 @@ void CaptionEditor::keyPressEvent(QKeyEvent *event)
 
 void CaptionEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!isReadOnly() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty() ||
-                          event->replacementLength() > 0)) {
+    if (!isReadOnly() &&
+        (!event->commitString().isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() > 0)) {
         Range range = selectionRange();
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
             const qsizetype caret = textCursor().position();
@@ -457,9 +458,8 @@ namespace quorvel::ui {
 void CaptionEditor::dropLostSoftBreaks()
 {
     const QTextDocument *doc = document();
-    m_softBreaks.removeIf([doc](const QTextCursor &soft) {
-        return doc->characterAt(soft.position()) != QChar::ParagraphSeparator;
-    });
+    m_softBreaks.removeIf(
+        [doc](const QTextCursor &soft) { return doc->characterAt(soft.position()) != QChar::ParagraphSeparator; });
 }
 
 void CaptionEditor::splitLongParagraph()

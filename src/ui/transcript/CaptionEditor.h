@@ -2,9 +2,9 @@
 
 #include "core/theme/Theme.h"
 
+#include <QList>
 #include <QString>
 #include <QTextCharFormat>
-#include <QList>
 #include <QTextCursor>
 #include <QTextEdit>
 

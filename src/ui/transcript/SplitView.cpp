@@ -36,10 +36,7 @@ public:
     explicit Separator(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), toQColor(Theme::separator));
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), toQColor(Theme::separator)); }
 };
 
 QLabel *paneLabel(const QString &text, double size, FontWeight weight, ThemeColor color)

@@ -68,7 +68,9 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
 
     m_fade = new FadeOverlay(this);
 
-    const auto follow = [this](auto *model, auto signal) { connect(model, signal, this, &TranscriptArea::scheduleRefresh); };
+    const auto follow = [this](auto *model, auto signal) {
+        connect(model, signal, this, &TranscriptArea::scheduleRefresh);
+    };
     follow(&dictation, &DictationController::phaseChanged);
     follow(&dictation, &DictationController::liveTextChanged);
     follow(&dictation, &DictationController::editTextChanged);

@@ -56,8 +56,8 @@ public:
 
 private:
     void scheduleRefresh();
-    void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message,
-                    bool withAction, const std::function<ErrorBanner *()> &make);
+    void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message, bool withAction,
+                    const std::function<ErrorBanner *()> &make);
 
     DictationController &m_dictation;
     PanelState &m_state;

@@ -91,7 +91,9 @@ QString railSeen(SplitView *split)
         return QStringLiteral("no rail");
     QStringList dots;
     for (RailDot *dot : split->rail()->dots())
-        dots << (dot->isPending() ? QStringLiteral("(*)") : dot->isSelected() ? QStringLiteral("*") : QStringLiteral("o"));
+        dots << (dot->isPending()    ? QStringLiteral("(*)")
+                 : dot->isSelected() ? QStringLiteral("*")
+                                     : QStringLiteral("o"));
     return dots.join(QLatin1Char(' '));
 }
 
@@ -107,12 +109,28 @@ TEST(SplitView, TheVersionPaneFollowsTheRecordAndItsRewrite)
         int headerLeading;
     };
     const std::vector<Case> cases = {
-        {"one version", {QStringLiteral("Раз.")}, false, QStringLiteral("no rail"), QStringLiteral("Чистка"), false, 20},
+        {"one version",
+         {QStringLiteral("Раз.")},
+         false,
+         QStringLiteral("no rail"),
+         QStringLiteral("Чистка"),
+         false,
+         20},
         {"first rewrite running", {}, true, QStringLiteral("no rail"), QStringLiteral("Для ИИ…"), true, 20},
-        {"two versions", {QStringLiteral("Раз."), QStringLiteral("Два.")}, false, QStringLiteral("* o"),
-         QStringLiteral("Чистка"), false, 4},
-        {"a rewrite over a version", {QStringLiteral("Раз.")}, true, QStringLiteral("(*) o"), QStringLiteral("Для ИИ…"),
-         true, 4},
+        {"two versions",
+         {QStringLiteral("Раз."), QStringLiteral("Два.")},
+         false,
+         QStringLiteral("* o"),
+         QStringLiteral("Чистка"),
+         false,
+         4},
+        {"a rewrite over a version",
+         {QStringLiteral("Раз.")},
+         true,
+         QStringLiteral("(*) o"),
+         QStringLiteral("Для ИИ…"),
+         true,
+         4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,8 +245,8 @@ TEST(SplitView, TheCopyControlAndTheSourcePaneFollowTheSize)
         bool button;
         int source;
     };
-    const Case cases[] = {{{400, 266}, false, 96}, {{419, 300}, false, 108}, {{420, 300}, true, 108},
-                          {{600, 500}, true, 180}};
+    const Case cases[] = {
+        {{400, 266}, false, 96}, {{419, 300}, false, 108}, {{420, 300}, true, 108}, {{600, 500}, true, 180}};
     AreaFixture f;
     f.openRecord(QStringLiteral("раз"), 3, {QStringLiteral("Раз.")});
     SplitView *split = f.area->splitView();
