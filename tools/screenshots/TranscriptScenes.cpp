@@ -102,7 +102,8 @@ QCoro::Task<void> liveCaption(Stage &stage)
 
     model.fake.tokenGate.emplace();
     model.dictation->start(DictationKind::panel);
-    co_await stage.settle();
+    // After the empty caption's fade.
+    co_await stage.settle(400ms);
     stage.capture(QStringLiteral("transcript-starting"));
 
     model.fake.tokenGate->set();

@@ -141,13 +141,18 @@ void TranscriptArea::refresh()
     // The split view and the caption replace each other with a fade (not at first display).
     QWidget *leaving = split ? m_captionColumn : static_cast<QWidget *>(m_split);
     if (m_shownOnce && leaving->isVisible() && isVisible())
-        m_fade->fadeOut(leaving->grab(), leaving->geometry(), motion().clearFlash);
+        m_fade->fadeOut(leaving->grab(), QRect(leaving->mapTo(this, QPoint()), leaving->size()), motion().clearFlash);
     m_split->setVisible(split);
     m_captionColumn->setVisible(!split);
     if (split) {
         m_split->setRecord(*record);
     } else {
         const bool empty = !busy && !record;
+        // The empty caption and the live caption replace each other with the same fade.
+        QWidget *leavingCaption = empty ? static_cast<QWidget *>(m_caption) : m_empty;
+        if (m_shownOnce && leavingCaption->isVisible() && isVisible())
+            m_fade->fadeOut(leavingCaption->grab(),
+                            QRect(leavingCaption->mapTo(this, QPoint()), leavingCaption->size()), motion().clearFlash);
         m_empty->setVisible(empty);
         m_caption->setVisible(!empty);
         if (empty) {
