@@ -23,7 +23,12 @@ struct Scene {
 QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
+QList<Scene> settingsScenes();
 QList<Scene> badgeScenes();
+QList<Scene> panelScenes();
+QList<Scene> shellScenes();
+QList<Scene> settingsPageScenes();
+QList<Scene> transcriptScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();

@@ -7,7 +7,8 @@ namespace quorvel::screenshots {
 // remapped keys) Xvfb and openbox were seen to leave the next new window unmapped for seconds.
 QList<Scene> allScenes()
 {
-    return kitScenes() + controlsScenes() + badgeScenes() + settingsBlockScenes();
+    return kitScenes() + controlsScenes() + badgeScenes() + shellScenes() + panelScenes() + transcriptScenes() +
+           settingsPageScenes() + settingsScenes() + settingsBlockScenes();
 }
 
 } // namespace quorvel::screenshots
