@@ -65,9 +65,10 @@ void BottomFade::paintEvent(QPaintEvent *)
     if (height() <= 0)
         return;
     QPainter painter(this);
-    // Inside the panel's edge only: the fade must neither cover the edge line nor fill the clear
-    // corners of a rounded panel.
-    if (const auto *panel = qobject_cast<const FloatingPanel *>(window())) {
+    // Inside a translucent panel's edge only: the fade must neither cover its edge line nor fill the
+    // clear corners outside its rounded shape. (An opaque panel draws its edge over its content.)
+    const auto *panel = qobject_cast<const FloatingPanel *>(window());
+    if (panel && panel->isTranslucent()) {
         painter.setClipPath(panel->insideEdge().translated(-mapTo(panel, QPoint(0, 0))));
         painter.setRenderHint(QPainter::Antialiasing);
     }

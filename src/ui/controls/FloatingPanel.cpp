@@ -15,6 +15,33 @@
 
 namespace quorvel::ui {
 
+namespace {
+
+// The opaque panel's edge: a hairline along the window's border, painted over the panel's content and
+// letting every click through.
+class PanelEdge : public QWidget {
+public:
+    explicit PanelEdge(QWidget *panel) : QWidget(panel)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor edge = toQColor(Theme::hairline);
+        painter.fillRect(QRect(0, 0, width(), 1), edge);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), edge);
+        painter.fillRect(QRect(0, 1, 1, height() - 2), edge);
+        painter.fillRect(QRect(width() - 1, 1, 1, height() - 2), edge);
+    }
+};
+
+} // namespace
+
 std::shared_ptr<PanelWindowHints> panelWindowHints()
 {
     static const std::shared_ptr<PanelWindowHints> hints = []() -> std::shared_ptr<PanelWindowHints> {
@@ -35,9 +62,11 @@ FloatingPanel::FloatingPanel(QWidget *parent)
     setMouseTracking(true);
     m_translucent = m_hints && m_hints->hasCompositor();
     setAttribute(Qt::WA_TranslucentBackground, m_translucent);
-    // The edge line of an opaque panel stays clear of its content, whatever the content paints.
-    if (!m_translucent)
-        setContentsMargins(1, 1, 1, 1);
+    // The edge line of an opaque panel lies over its content, whatever the content paints.
+    if (!m_translucent) {
+        m_edge = new PanelEdge(this);
+        m_edge->setGeometry(rect());
+    }
     setAutoFillBackground(false);
     m_focusWatch =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { styleFocusedField(now); });
@@ -154,11 +183,6 @@ void FloatingPanel::paintEvent(QPaintEvent *)
         // Without a compositor there are no soft corners or shadow to set the panel off the desktop;
         // a hairline inside the square's edge does.
         painter.fillRect(rect(), toQColor(Theme::nsBackground));
-        const QColor edge = toQColor(Theme::hairline);
-        painter.fillRect(QRect(0, 0, width(), 1), edge);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), edge);
-        painter.fillRect(QRect(0, 1, 1, height() - 2), edge);
-        painter.fillRect(QRect(width() - 1, 1, 1, height() - 2), edge);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -212,6 +236,11 @@ void FloatingPanel::mouseReleaseEvent(QMouseEvent *event)
 
 bool FloatingPanel::event(QEvent *event)
 {
+    // The edge stays above every view the panel is given, and covers the panel at every size.
+    if (m_edge && event->type() == QEvent::ChildAdded)
+        m_edge->raise();
+    if (m_edge && event->type() == QEvent::Resize)
+        m_edge->setGeometry(rect());
     if (m_refusesKeyboard && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide))
         setAcceptsKeyboard(false);
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {

@@ -72,6 +72,8 @@ private:
     std::shared_ptr<PanelWindowHints> m_hints;
     QMetaObject::Connection m_focusWatch;
     bool m_translucent = false;
+    // Without a compositor: the hairline over the panel's edge.
+    QWidget *m_edge = nullptr;
     bool m_refusesKeyboard = false;
     // A move by hand where the window system cannot move the window itself.
     std::optional<QPoint> m_dragOffset;
