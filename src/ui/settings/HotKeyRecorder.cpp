@@ -232,7 +232,7 @@ void HotKeyRecorder::handleKeyDown(const QKeyEvent &event)
         return;
     }
     if ((candidate.modifiers & requiredModifiers) == 0 && !HotKey::isFunctionKey(candidate.keyCode)) {
-        showRejection(localized(u"Нужен Ctrl, Alt или Super"));
+        showRejection(localized(u"Нужен Super, Alt или Ctrl"));
         return;
     }
     if (const std::optional<QString> text = m_reject ? m_reject(candidate) : std::nullopt) {

@@ -37,7 +37,7 @@ constexpr quint32 shift = HotKey::shiftMask;
 constexpr quint32 alt = HotKey::optionMask;
 constexpr quint32 ctrl = HotKey::controlMask;
 
-const QString needsModifier = QStringLiteral("Нужен Ctrl, Alt или Super");
+const QString needsModifier = QStringLiteral("Нужен Super, Alt или Ctrl");
 const QString pressPrompt = QStringLiteral("Нажмите сочетание…");
 
 // A widget of the panel that would take the keys if the field did not swallow them.
