@@ -1,0 +1,359 @@
+#include "ui/shell/PanelController.h"
+
+#include "base/DefaultsStore.h"
+#include "engine/session/DictationController.h"
+#include "ui/controls/FloatingPanel.h"
+#include "ui/controls/PanelState.h"
+#include "ui/kit/Motion.h"
+#include "ui/shell/PanelGeometry.h"
+#include "ui/shell/PanelPlaceholder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace quorvel::ui {
+
+namespace geometry = panelgeometry;
+
+namespace {
+// Moves and resizes of a drag come in dozens a second; the frame is written once it settles.
+constexpr std::chrono::milliseconds saveDelay{400};
+} // namespace
+
+PanelController::PanelController(DictationController &dictation, PanelState &state, DefaultsStore &defaults,
+                                 bool persistsFrame, std::unique_ptr<PanelScreens> screens, QObject *parent)
+    : QObject(parent), m_dictation(dictation), m_state(state), m_defaults(defaults), m_persistsFrame(persistsFrame),
+      m_screens(screens ? std::move(screens) : std::make_unique<QtPanelScreens>()),
+      m_minimumSize(geometry::minimumSize(state.showingSettings(), state.sidebarOpen()))
+{
+    const QPointer<PanelController> self(this);
+    state.onSidebarChange = [self](bool open) {
+        if (self)
+            self->sidebarChanged(open);
+    };
+    state.onSettingsChange = [self](bool showing) {
+        if (self)
+            self->settingsChanged(showing);
+    };
+    state.onNeedsHeight = [self](double height) {
+        if (self)
+            self->growToHeight(height);
+    };
+    state.requestKeyboard = [self] {
+        if (self)
+            self->takeKeyboard();
+    };
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &PanelController::saveFrame);
+    // A quit within the save delay still keeps the last frame.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_saveTimer.isActive())
+            saveFrame();
+    });
+}
+
+PanelController::~PanelController()
+{
+    if (m_saveTimer.isActive())
+        saveFrame();
+    if (m_animation) {
+        m_animation->disconnect(this);
+        delete m_animation;
+    }
+    if (m_panel) {
+        m_panel->removeEventFilter(this);
+        m_panel->onEscape = nullptr;
+        delete m_panel;
+    }
+}
+
+void PanelController::setContentFactory(ContentFactory factory)
+{
+    m_contentFactory = std::move(factory);
+}
+
+void PanelController::show()
+{
+    m_dictation.captureContext();
+    m_state.refreshTrust();
+    if (!m_panel) {
+        m_panel = makePanel();
+        if (m_state.showingSettings())
+            setSettings(true);
+    }
+    // The panel does not activate itself when shown (see FloatingPanel): the keyboard stays where it is.
+    m_panel->show();
+    m_panel->raise();
+}
+
+FloatingPanel *PanelController::makePanel()
+{
+    auto *panel = new FloatingPanel();
+    m_panel = panel;
+    panel->setWindowTitle(QStringLiteral("Quorvel"));
+    panel->setAccessibleName(QStringLiteral("Quorvel"));
+    panel->resize(geometry::defaultSize);
+    updateMinSize();
+
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The layout must not impose the content's least size on the window: that would clamp the frame
+    // animations. The controller keeps the least size itself, for what the user resizes.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    QWidget *content = m_contentFactory ? m_contentFactory(panel) : new PanelPlaceholder(panel);
+    if (content)
+        layout->addWidget(content);
+
+    const QPointer<PanelController> self(this);
+    panel->onEscape = [self] {
+        if (self)
+            self->handleEscape();
+    };
+
+    const std::optional<QRect> restored = m_persistsFrame ? restoredFrame() : std::nullopt;
+    if (restored)
+        applyFrame(*restored);
+    else
+        placeDefault();
+    if (m_state.sidebarOpen())
+        expandForSidebar(false);
+
+    m_lastFrame = panel->geometry();
+    panel->installEventFilter(this);
+    if (m_persistsFrame) {
+        m_savesFrame = true;
+        saveFrame();
+    }
+    return panel;
+}
+
+std::optional<QRect> PanelController::restoredFrame() const
+{
+    const std::optional<QString> text = m_defaults.text(frameKey);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QRect> frame = geometry::frameFromText(*text);
+    if (!frame)
+        return std::nullopt;
+    // A frame saved on a screen that is gone (or with another arrangement) would put the panel where
+    // nobody can reach it: it counts only when its centre lies on a screen now.
+    for (const QRect &screen : m_screens->geometries())
+        if (screen.contains(frame->center()))
+            return frame;
+    return std::nullopt;
+}
+
+void PanelController::placeDefault()
+{
+    const std::optional<QRect> visible = m_screens->visibleFrameUnderPointer();
+    if (!visible)
+        return;
+    applyFrame(geometry::defaultFrame(*visible, m_panel->size()));
+}
+
+void PanelController::updateMinSize()
+{
+    m_minimumSize = geometry::minimumSize(m_state.showingSettings(), m_state.sidebarOpen());
+}
+
+void PanelController::sidebarChanged(bool open)
+{
+    if (!m_panel)
+        return;
+    if (open)
+        expandForSidebar(true);
+    else
+        updateMinSize();
+}
+
+void PanelController::settingsChanged(bool showing)
+{
+    setSettings(showing);
+}
+
+void PanelController::expandForSidebar(bool animated)
+{
+    const QRect frame = m_panel->geometry();
+    const QRect target = geometry::sidebarFrame(frame, m_screens->visibleFrameOf(frame));
+    if (target == frame) {
+        updateMinSize();
+        return;
+    }
+    if (!animated) {
+        applyFrame(target);
+        updateMinSize();
+        return;
+    }
+    const QPointer<PanelController> self(this);
+    animateFrame(target, [self] {
+        if (self)
+            self->updateMinSize();
+    });
+}
+
+void PanelController::setSettings(bool showing)
+{
+    if (!m_panel)
+        return;
+    const QRect frame = m_panel->geometry();
+    if (showing) {
+        m_frameBeforeSettings = frame;
+        const QRect target = geometry::settingsFrame(frame, m_screens->visibleFrameOf(frame));
+        updateMinSize();
+        animateFrame(target);
+        return;
+    }
+    updateMinSize();
+    if (!m_frameBeforeSettings)
+        return;
+    const QSize remembered = m_frameBeforeSettings->size();
+    m_frameBeforeSettings.reset();
+    const QPointer<PanelController> self(this);
+    animateFrame(geometry::leavingSettingsFrame(frame, remembered), [self] {
+        if (self && self->m_panel && self->m_state.sidebarOpen())
+            self->expandForSidebar(true);
+    });
+}
+
+void PanelController::growToHeight(double height)
+{
+    if (!m_panel)
+        return;
+    const QRect frame = m_panel->geometry();
+    const std::optional<QRect> target =
+        geometry::grownFrame(frame, int(std::lround(height)), m_screens->visibleFrameOf(frame));
+    if (target)
+        animateFrame(*target);
+}
+
+void PanelController::takeKeyboard()
+{
+    if (m_panel)
+        m_panel->takeKeyboard();
+}
+
+void PanelController::handleEscape()
+{
+    if (m_dictation.isBusy()) {
+        m_dictation.cancel();
+        return;
+    }
+    if (m_dictation.hasPendingAction()) {
+        m_dictation.clearPendingAction();
+        return;
+    }
+    if (m_state.showingSettings()) {
+        if (m_state.editingModeID())
+            m_state.setEditingModeID(std::nullopt);
+        else
+            m_state.setShowingSettings(false);
+        return;
+    }
+    if (m_panel)
+        m_panel->hide();
+}
+
+bool PanelController::isAnimating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
+
+void PanelController::animateFrame(const QRect &frame, std::function<void()> completion)
+{
+    // A new frame change takes over from a running one, from wherever that one stands; the old one's
+    // completion belongs to a frame that will not be reached and is dropped.
+    if (m_animation) {
+        m_animation->disconnect(this);
+        m_animation->stop();
+        m_animation->deleteLater();
+        m_animation = nullptr;
+    }
+    m_completion = {};
+
+    const QRect from = m_panel->geometry();
+    const std::chrono::milliseconds duration = motion().frame;
+    // A hidden panel has nothing to show moving.
+    if (duration.count() <= 0 || !m_panel->isVisible() || from == frame) {
+        applyFrame(frame);
+        if (completion)
+            completion();
+        return;
+    }
+
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(int(duration.count()));
+    animation->setEasingCurve(easeOut());
+    animation->setStartValue(from);
+    animation->setEndValue(frame);
+    m_animation = animation;
+    m_completion = std::move(completion);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_panel)
+            applyFrame(value.toRect());
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, frame] {
+        if (m_panel)
+            applyFrame(frame);
+        if (m_animation == animation)
+            m_animation = nullptr;
+        animation->deleteLater();
+        const std::function<void()> done = std::move(m_completion);
+        m_completion = {};
+        if (done)
+            done();
+    });
+    animation->start();
+}
+
+void PanelController::applyFrame(const QRect &frame)
+{
+    m_settingFrame = true;
+    m_panel->setGeometry(frame);
+    m_settingFrame = false;
+    m_lastFrame = m_panel->geometry();
+}
+
+bool PanelController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        const QRect before = m_lastFrame;
+        m_lastFrame = m_panel->geometry();
+        if (event->type() == QEvent::Resize && !m_settingFrame && !isAnimating())
+            frameChangedByOthers(before);
+        scheduleSave();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PanelController::frameChangedByOthers(const QRect &before)
+{
+    // The user (through the window manager) resized the panel: the least size holds here, and only here,
+    // so that the controller's own frames may pass below it on their way.
+    const QRect now = m_panel->geometry();
+    const QRect clamped = geometry::clampedUserFrame(before, now, m_minimumSize);
+    if (clamped != now)
+        applyFrame(clamped);
+}
+
+void PanelController::scheduleSave()
+{
+    if (m_savesFrame)
+        m_saveTimer.start();
+}
+
+void PanelController::saveFrame()
+{
+    m_saveTimer.stop();
+    if (!m_panel || !m_savesFrame)
+        return;
+    const QString text = geometry::frameText(m_panel->geometry());
+    if (m_defaults.text(frameKey) != text)
+        m_defaults.setValue(frameKey, text);
+}
+
+} // namespace quorvel::ui
