@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "base/BuildConfig.h"
+#include "BuildConfig.h"
 #include "core/api/QuorvelAPI.h"
 
 #include <QCommandLineParser>
@@ -27,7 +27,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.text = parser.errorText() + QStringLiteral("\nTry 'quorvel --help'.");
     } else if (parser.isSet(help)) {
         line.action = Action::help;
-        line.text = parser.helpText();
+        // Without an application object Qt names the program "<executable_name>".
+        line.text = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quorvel"));
     } else if (parser.isSet(version)) {
         line.action = Action::version;
         line.text = QStringLiteral("quorvel %1").arg(QString::fromUtf8(build::shortVersion));

@@ -2,7 +2,7 @@
 
 #include "app/root/ApplicationRoot.h"
 #include "app/root/SingleInstance.h"
-#include "base/BuildConfig.h"
+#include "BuildConfig.h"
 #include "platform/linux/QuitSignals.h"
 #include "ui/kit/DarkTheme.h"
 
