@@ -57,6 +57,7 @@ DictationController &AppDelegate::dictation()
                     qInfo("Insertion: %s%s", qPrintable(describe(outcome)),
                           failed ? " (the unprocessed text: its rewrite failed)" : "");
                 });
+        connect(m_dictation.get(), &DictationController::phaseChanged, this, [this] { logPhase(); });
     }
     return *m_dictation;
 }
@@ -123,6 +124,7 @@ void AppDelegate::start()
     triggers().start();      // 10
     m_account.load();        // 11
     spawnDetached([self = QPointer(this)] { return showSettingsIfSignedOut(self); }); // 12
+    qInfo("Start-up: done, %d hot keys held", int(m_hotKeyIDs.size()));
 }
 
 void AppDelegate::installMainMenu()
@@ -321,6 +323,7 @@ QCoro::Task<void> AppDelegate::showSettingsIfSignedOut(QPointer<AppDelegate> sel
         const std::optional<QString> token = co_await reading;
         if (!self || token)
             co_return;
+        qInfo("Start-up: signed out, showing the settings");
         self->showSettings();
     } catch (const std::exception &error) {
         qWarning("Start-up: the token could not be read: %s", error.what());
@@ -359,6 +362,29 @@ void AppDelegate::quitWhenIdle()
         quit();
     else
         QCoreApplication::quit();
+}
+
+void AppDelegate::logPhase()
+{
+    // The phase, never the text: the log holds no dictated words.
+    const DictationPhase &phase = m_dictation->phase();
+    switch (phase.kind) {
+    case DictationPhase::Kind::idle:
+        qInfo("Dictation: idle");
+        break;
+    case DictationPhase::Kind::starting:
+        qInfo("Dictation: starting");
+        break;
+    case DictationPhase::Kind::recording:
+        qInfo("Dictation: recording");
+        break;
+    case DictationPhase::Kind::finishing:
+        qInfo("Dictation: finishing");
+        break;
+    case DictationPhase::Kind::error:
+        qInfo("Dictation: error: %s", phase.failure ? qPrintable(phase.failure->message) : "");
+        break;
+    }
 }
 
 QString AppDelegate::describe(InsertOutcome outcome)

@@ -122,6 +122,7 @@ private:
     void hidePanelIfKey();
     void performRemedy(Remedy remedy);
     void quitWhenIdle();
+    void logPhase();
     static QCoro::Task<void> showSettingsIfSignedOut(QPointer<AppDelegate> self);
 
     AppParts m_parts;
