@@ -122,6 +122,13 @@ void AppDelegate::start()
     registerHotKeys();       // 8
     observeHotKeySettings(); // 9
     triggers().start();      // 10
+    // Ready once the token is read: the keys are held and the history loaded already. Said after the
+    // turn that read it, when the loop has nothing left to do.
+    connect(&m_account, &AccountStore::isLoadedChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            qInfo("Ready: %s", m_account.token() ? "signed in" : "signed out");
+        });
+    }, Qt::SingleShotConnection);
     m_account.load();        // 11
     spawnDetached([self = QPointer(this)] { return showSettingsIfSignedOut(self); }); // 12
     qInfo("Start-up: done, %d hot keys held", int(m_hotKeyIDs.size()));
