@@ -2,6 +2,7 @@
 
 #include "base/DefaultsStore.h"
 #include "engine/session/DictationController.h"
+#include "platform/x11/X11FocusModel.h"
 #include "ui/controls/FloatingPanel.h"
 #include "ui/controls/PanelState.h"
 #include "ui/kit/Motion.h"
@@ -10,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace quorvel::ui {
 
@@ -65,6 +68,7 @@ PanelController::~PanelController()
         delete m_animation;
     }
     if (m_panel) {
+        qApp->removeEventFilter(this);
         m_panel->removeEventFilter(this);
         m_panel->onEscape = nullptr;
         delete m_panel;
@@ -86,14 +90,20 @@ void PanelController::show()
             setSettings(true);
     }
     // The panel does not activate itself when shown (see FloatingPanel): the keyboard stays where it is.
+    const bool hadKeyboard = m_panel->isActiveWindow();
     m_panel->show();
     m_panel->raise();
+    if (hadKeyboard)
+        setAcceptsKeyboard(true);
 }
 
 FloatingPanel *PanelController::makePanel()
 {
     auto *panel = new FloatingPanel();
     m_panel = panel;
+    // The widget's flags are handed to the window again on every show: the refusal is the standing state,
+    // lifted on the window alone while the panel has the keyboard.
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     panel->setWindowTitle(QStringLiteral("Quorvel"));
     panel->setAccessibleName(QStringLiteral("Quorvel"));
     panel->resize(geometry::defaultSize);
@@ -125,6 +135,10 @@ FloatingPanel *PanelController::makePanel()
 
     m_lastFrame = panel->geometry();
     panel->installEventFilter(this);
+    // The native window exists from here on, so the keyboard rule holds from the first map.
+    panel->winId();
+    setAcceptsKeyboard(false);
+    qApp->installEventFilter(this);
     if (m_persistsFrame) {
         m_savesFrame = true;
         saveFrame();
@@ -233,8 +247,35 @@ void PanelController::growToHeight(double height)
 
 void PanelController::takeKeyboard()
 {
-    if (m_panel)
-        m_panel->takeKeyboard();
+    if (!m_panel)
+        return;
+    setAcceptsKeyboard(true);
+    m_panel->takeKeyboard();
+}
+
+void PanelController::setAcceptsKeyboard(bool accepts)
+{
+    QWindow *window = m_panel ? m_panel->windowHandle() : nullptr;
+    if (!window)
+        return;
+    // Changes the window's input hint in place; the widget's own flags would remap the window.
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            x11::X11FocusModel::setTakesFocus(x11->connection(), xcb_window_t(window->winId()), accepts);
+    }
+}
+
+bool PanelController::needsKeyboard(QObject *receiver) const
+{
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || widget->window() != m_panel)
+        return false;
+    // A text view takes input methods while it is editable; the press may land on its viewport.
+    for (QWidget *w = widget; w && w != m_panel; w = w->parentWidget())
+        if (w->isEnabled() && w->testAttribute(Qt::WA_InputMethodEnabled) && (w->focusPolicy() & Qt::ClickFocus))
+            return true;
+    return false;
 }
 
 void PanelController::handleEscape()
@@ -320,11 +361,27 @@ void PanelController::applyFrame(const QRect &frame)
 
 bool PanelController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (m_panel && !m_panel->isActiveWindow() && needsKeyboard(watched))
+            takeKeyboard();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_panel && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
+        setAcceptsKeyboard(false);
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        const QRect before = m_lastFrame;
-        m_lastFrame = m_panel->geometry();
-        if (event->type() == QEvent::Resize && !m_settingFrame && !isAnimating())
-            frameChangedByOthers(before);
+        const QRect now = m_panel->geometry();
+        // A change of both comes as a move and then a resize, each already seeing the whole new frame:
+        // the move leaves the last frame alone so the resize can tell which edges were dragged.
+        if (event->type() == QEvent::Resize) {
+            const QRect before = m_lastFrame;
+            m_lastFrame = now;
+            if (!m_settingFrame && !isAnimating())
+                frameChangedByOthers(before);
+        } else if (now.size() == m_lastFrame.size()) {
+            m_lastFrame = now;
+        }
         scheduleSave();
     }
     return QObject::eventFilter(watched, event);

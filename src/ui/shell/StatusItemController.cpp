@@ -229,8 +229,7 @@ void StatusItemController::showPanel()
 void StatusItemController::openSettings()
 {
     m_panel.show();
-    if (FloatingPanel *window = m_panel.panel())
-        window->takeKeyboard();
+    m_panel.takeKeyboard();
     m_panel.state().setShowingSettings(true);
 }
 

@@ -67,6 +67,8 @@ public:
     bool showsBusyIcon() const { return m_busyIcon; }
     QString toolTip() const;
     QString accessibleDescription() const { return m_accessibleDescription; }
+    // True while no tray host runs and the controller waits for one.
+    bool isLookingForTray() const { return m_trayPoll.isActive(); }
     // The icons of the two looks.
     static QIcon idleIcon();
     static QIcon busyIcon();
