@@ -28,17 +28,12 @@ std::shared_ptr<TokenStorage> tokenStorageOf(const AppParts &parts)
     return parts.tokenStorage ? parts.tokenStorage : platformServices().tokenStorage();
 }
 
-std::optional<QString> historyFolderOf(const AppParts &parts)
-{
-    return parts.historyFolder ? parts.historyFolder : std::optional<QString>(HistoryStore::standardFolder());
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(AppParts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.defaults),
       m_account(m_parts.api, *m_parts.defaults, tokenStorageOf(m_parts)),
-      m_panelState(*m_parts.defaults, m_parts.isTrusted), m_history(historyFolderOf(m_parts), *m_parts.clock)
+      m_panelState(*m_parts.defaults, m_parts.isTrusted), m_history(m_parts.historyFolder, *m_parts.clock)
 {
 }
 

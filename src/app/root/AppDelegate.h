@@ -41,7 +41,7 @@ struct AppParts {
     QuorvelAPI api;
     // Null: the installed platform's.
     std::shared_ptr<TokenStorage> tokenStorage;
-    // The history's folder; none: the standard one.
+    // The history's folder; none: the history is kept in memory only (tests).
     std::optional<QString> historyFolder;
     const Clock *clock = &Clock::system();
     // The registry of global keys (the process-wide one in the application).

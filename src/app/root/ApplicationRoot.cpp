@@ -20,7 +20,7 @@ std::unique_ptr<AppDelegate> launchApplication(ApplicationOptions options)
     parts.defaults = options.defaults ? options.defaults : &FileDefaultsStore::standard();
     parts.api = options.api;
     parts.tokenStorage = std::move(options.tokenStorage);
-    parts.historyFolder = std::move(options.historyFolder);
+    parts.historyFolder = options.historyFolder ? std::move(options.historyFolder) : HistoryStore::standardFolder();
     parts.hotKeys = &HotKeyCenter::shared();
     parts.mouseTrigger = platform.mouseTrigger();
     parts.isTrusted = [inserter = &platform.inserter()] { return inserter->isTrusted(); };

@@ -32,23 +32,19 @@ bool xdotool(const QStringList &arguments)
     return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// Puts the program's panel away as the user does: into it, then Escape until it hides (the first
-// Escape leaves the settings a signed-out start opened).
+// Puts the program's panel away as the user does, with the panel key (Alt+Shift+R).
 bool hidePanel(QuorvelProgram &program)
 {
-    for (int attempt = 0; attempt < 4 && !program.visibleWindows().isEmpty(); ++attempt) {
-        const qint64 window = program.visibleWindows().first();
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
-        test::runUntil([&] { return program.visibleWindows().isEmpty(); }, 1s);
-    }
-    return program.visibleWindows().isEmpty();
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+shift+r")});
+    return test::runUntil([&] { return program.visibleWindows().isEmpty(); }, 10s);
 }
 
 TEST(SingleInstance, SecondLaunchShowsTheFirstOnesPanelAndExitsWithoutReadingTheHistory)
 {
     ProgramHome home;
     QuorvelProgram first(home, nowhere);
+    ASSERT_TRUE(test::runUntil([&] { return first.outputContains("Start-up: done, 2 hot keys held"); }, 20s))
+        << first.output().toStdString();
     ASSERT_TRUE(test::runUntil([&] { return !first.visibleWindows().isEmpty(); }, 20s))
         << "a signed-out start shows the panel: " << first.output().toStdString();
     ASSERT_TRUE(hidePanel(first)) << first.output().toStdString();
