@@ -221,8 +221,12 @@ private:
         std::optional<QString> token;
         bool ended = false;
         QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
-        login.then([&](QuorvelAPI::Login answer) { token = answer.token; ended = true; },
-                   [&](const std::exception &) { ended = true; });
+        login.then(
+            [&](QuorvelAPI::Login answer) {
+                token = answer.token;
+                ended = true;
+            },
+            [&](const std::exception &) { ended = true; });
         if (!runUntil([&] { return ended; }) || !token)
             return false;
         KeychainTokenStorage storage;

@@ -23,9 +23,8 @@ extern "C" void contextStateChanged(pa_context *context, void *)
 {
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY || state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
-        QMetaObject::invokeMethod(qApp, [] {
-            QTimer::singleShot(0, qApp, [] { std::printf("Ready: floor\n"); });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QTimer::singleShot(0, qApp, [] { std::printf("Ready: floor\n"); }); }, Qt::QueuedConnection);
     }
 }
 

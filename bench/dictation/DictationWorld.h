@@ -6,8 +6,8 @@
 #include "OtherXClient.h"
 
 #include "DevServer.h"
-#include "app/live/DesktopPlatform.h"
 #include "StreamingRecognitionHandler.h"
+#include "app/live/DesktopPlatform.h"
 #include "base/DefaultsStore.h"
 #include "core/account/AccountStore.h"
 #include "core/history/HistoryStore.h"

@@ -59,9 +59,9 @@ DesktopPlatform::DesktopPlatform(Options options)
     std::shared_ptr<SyntheticInput> input = std::make_shared<x11::X11SyntheticInput>(m_connection);
     if (options.wrapInput)
         input = options.wrapInput(std::move(input));
-    Inserter::installSharedEnvironment(liveEnvironment({m_pasteboard, std::move(input),
-                                                        std::make_shared<x11::X11ActiveWindow>(m_connection),
-                                                        std::make_shared<linux_desktop::AtspiAccessibilityFocus>()}));
+    Inserter::installSharedEnvironment(
+        liveEnvironment({m_pasteboard, std::move(input), std::make_shared<x11::X11ActiveWindow>(m_connection),
+                         std::make_shared<linux_desktop::AtspiAccessibilityFocus>()}));
     m_inserter = &Inserter::shared();
 }
 

@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 
+#include "BuildConfig.h"
 #include "app/root/ApplicationRoot.h"
 #include "app/root/SingleInstance.h"
-#include "BuildConfig.h"
 #include "platform/linux/QuitSignals.h"
 #include "ui/kit/DarkTheme.h"
 

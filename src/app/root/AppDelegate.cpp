@@ -80,8 +80,8 @@ ui::StatusItemController &AppDelegate::statusItem()
         DictationController &controller = dictation();
         ui::PanelController &panelController = panel();
         ui::Updater &theUpdater = updater();
-        m_statusItem = std::make_unique<ui::StatusItemController>(controller, m_settings, panelController,
-                                                                  theUpdater, m_parts.statusItem);
+        m_statusItem = std::make_unique<ui::StatusItemController>(controller, m_settings, panelController, theUpdater,
+                                                                  m_parts.statusItem);
         m_statusItem->onQuit = [self = QPointer(this)] {
             if (self)
                 self->requestQuit();
@@ -104,14 +104,14 @@ void AppDelegate::start()
     m_started = true;
     // 1. The single-instance check ran before this object was made (ApplicationRoot), so that a later
     //    launch never reads the history.
-    installMainMenu();                                 // 2
-    installDictationCallbacks();                       // 3
-    installPanelStateCallbacks();                      // 4
+    installMainMenu();                                     // 2
+    installDictationCallbacks();                           // 3
+    installPanelStateCallbacks();                          // 4
     m_account.onUpdateRequired = [self = QPointer(this)] { // 5
         if (self)
             self->updater().checkThroughFramework();
     };
-    statusItem().refreshIcon(); // 6
+    statusItem().refreshIcon();     // 6
     if (m_parts.startCrashReporter) // 7
         m_parts.startCrashReporter();
     registerHotKeys();       // 8
@@ -119,12 +119,13 @@ void AppDelegate::start()
     triggers().start();      // 10
     // Ready once the token is read: the keys are held and the history loaded already. Said after the
     // turn that read it, when the loop has nothing left to do.
-    connect(&m_account, &AccountStore::isLoadedChanged, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            qInfo("Ready: %s", m_account.token() ? "signed in" : "signed out");
-        });
-    }, Qt::SingleShotConnection);
-    m_account.load();        // 11
+    connect(
+        &m_account, &AccountStore::isLoadedChanged, this,
+        [this] {
+            QTimer::singleShot(0, this, [this] { qInfo("Ready: %s", m_account.token() ? "signed in" : "signed out"); });
+        },
+        Qt::SingleShotConnection);
+    m_account.load();                                                                 // 11
     spawnDetached([self = QPointer(this)] { return showSettingsIfSignedOut(self); }); // 12
     qInfo("Start-up: done, %d hot keys held", int(m_hotKeyIDs.size()));
 }

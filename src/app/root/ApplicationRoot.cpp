@@ -1,7 +1,7 @@
 #include "app/root/ApplicationRoot.h"
 
-#include "app/live/LiveAssembly.h"
 #include "BuildConfig.h"
+#include "app/live/LiveAssembly.h"
 #include "base/FileDefaultsStore.h"
 #include "core/diagnostics/CrashReporter.h"
 #include "core/hotkeys/HotKeyCenter.h"

@@ -114,16 +114,14 @@ QMenu *EditMenu::makeFor(QWidget *field)
     menu->setTitle(localized(u"Правка"));
     const bool pastes = actions->editable && clipboardHasText();
     addItem(menu, u"Отменить", QKeySequence(Qt::CTRL | Qt::Key_Z), actions->canUndo, actions->undo);
-    addItem(menu, u"Повторить", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), actions->canRedo,
-            actions->redo);
+    addItem(menu, u"Повторить", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), actions->canRedo, actions->redo);
     menu->addSeparator();
     addItem(menu, u"Вырезать", QKeySequence(Qt::CTRL | Qt::Key_X),
             actions->hasSelection && actions->editable && actions->canCopy, actions->cut);
-    addItem(menu, u"Скопировать", QKeySequence(Qt::CTRL | Qt::Key_C),
-            actions->hasSelection && actions->canCopy, actions->copy);
+    addItem(menu, u"Скопировать", QKeySequence(Qt::CTRL | Qt::Key_C), actions->hasSelection && actions->canCopy,
+            actions->copy);
     addItem(menu, u"Вставить", QKeySequence(Qt::CTRL | Qt::Key_V), pastes, actions->paste);
-    addItem(menu, u"Выбрать всё", QKeySequence(Qt::CTRL | Qt::Key_A), true,
-            actions->selectAll);
+    addItem(menu, u"Выбрать всё", QKeySequence(Qt::CTRL | Qt::Key_A), true, actions->selectAll);
     return menu;
 }
 

@@ -5,10 +5,10 @@
 #include "VirtualMicrophone.h"
 
 #include "DevServer.h"
+#include "OtherXClient.h"
 #include "PocketSphinxRecognizer.h"
 #include "Recognizer.h"
 #include "StreamingRecognitionHandler.h"
-#include "OtherXClient.h"
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/history/HistoryStore.h"
@@ -86,8 +86,12 @@ protected:
         std::optional<QString> token;
         bool ended = false;
         QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
-        login.then([&](QuorvelAPI::Login answer) { token = answer.token; ended = true; },
-                   [&](const std::exception &) { ended = true; });
+        login.then(
+            [&](QuorvelAPI::Login answer) {
+                token = answer.token;
+                ended = true;
+            },
+            [&](const std::exception &) { ended = true; });
         test::runUntil([&] { return ended; }, 20s);
         return token;
     }
@@ -147,8 +151,8 @@ protected:
 TEST_F(ProgramDictationTest, StartsSignedOutWithTheSettingsOpen)
 {
     QuorvelProgram program(home, backend->url());
-    ASSERT_TRUE(test::runUntil([&] { return program.outputContains("Start-up: signed out, showing the settings"); },
-                               20s))
+    ASSERT_TRUE(
+        test::runUntil([&] { return program.outputContains("Start-up: signed out, showing the settings"); }, 20s))
         << program.output().toStdString();
     EXPECT_TRUE(test::runUntil([&] { return !program.visibleWindows().isEmpty(); }, 10s));
 }

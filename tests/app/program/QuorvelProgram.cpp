@@ -72,9 +72,8 @@ bool QuorvelProgram::waitForEnd(std::chrono::milliseconds limit)
 QList<qint64> QuorvelProgram::visibleWindows() const
 {
     QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                  QString::number(m_process.processId())});
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(m_process.processId())});
     search.waitForFinished(5000);
     QList<qint64> windows;
     for (const QByteArray &line : search.readAllStandardOutput().split('\n')) {

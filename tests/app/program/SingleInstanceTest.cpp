@@ -62,8 +62,7 @@ TEST(SingleInstance, SecondLaunchShowsTheFirstOnesPanelAndExitsWithoutReadingThe
     EXPECT_TRUE(test::runUntil([&] { return !first.visibleWindows().isEmpty(); }, 10s))
         << "the first shows its panel again";
     EXPECT_EQ(first.process().state(), QProcess::Running);
-    const QStringList backups =
-        QDir(home.dataFolder()).entryList({QStringLiteral("history-broken*")}, QDir::Files);
+    const QStringList backups = QDir(home.dataFolder()).entryList({QStringLiteral("history-broken*")}, QDir::Files);
     EXPECT_TRUE(backups.isEmpty()) << backups.join(u' ').toStdString();
 }
 

@@ -46,16 +46,41 @@ struct KeyCase {
 TEST(AppDelegateKeys, RegistersTheKeysOfEachConfigurationAndNamesExactlyTheRefusedOnes)
 {
     const QList<KeyCase> cases{
-        {"equal record and quick keys: one dictation key and the panel key", optionR, optionR, optionP, {},
-         {optionR, optionP}, {}},
-        {"different keys: record, then quick, then panel", optionR, optionQ, optionP, {}, {optionR, optionQ, optionP},
+        {"equal record and quick keys: one dictation key and the panel key",
+         optionR,
+         optionR,
+         optionP,
+         {},
+         {optionR, optionP},
          {}},
-        {"a refused quick key is the only one named", optionR, optionQ, optionP, {optionQ},
-         {optionR, optionQ, optionP}, {optionQ}},
-        {"two refused keys are named in the order of registration", optionD, optionQ, optionP, {optionP, optionD},
-         {optionD, optionQ, optionP}, {optionD, optionP}},
-        {"a refused dictation key does not stop the panel key", optionR, optionR, optionP, {optionR},
-         {optionR, optionP}, {optionR}},
+        {"different keys: record, then quick, then panel",
+         optionR,
+         optionQ,
+         optionP,
+         {},
+         {optionR, optionQ, optionP},
+         {}},
+        {"a refused quick key is the only one named",
+         optionR,
+         optionQ,
+         optionP,
+         {optionQ},
+         {optionR, optionQ, optionP},
+         {optionQ}},
+        {"two refused keys are named in the order of registration",
+         optionD,
+         optionQ,
+         optionP,
+         {optionP, optionD},
+         {optionD, optionQ, optionP},
+         {optionD, optionP}},
+        {"a refused dictation key does not stop the panel key",
+         optionR,
+         optionR,
+         optionP,
+         {optionR},
+         {optionR, optionP},
+         {optionR}},
     };
     for (const KeyCase &keys : cases) {
         SCOPED_TRACE(keys.name);
@@ -118,8 +143,8 @@ TEST(AppDelegateKeys, TwoTriggerSettingsChangedInOneTurnReRegisterOnceWithBothVa
     test::drainEvents();
 
     EXPECT_EQ(delegate.registrations(), 2);
-    const QStringList expected{registration(optionD), registration(optionQ), registration(delegate.settings().panelHotKey()),
-                               QStringLiteral("mouse start 4")};
+    const QStringList expected{registration(optionD), registration(optionQ),
+                               registration(delegate.settings().panelHotKey()), QStringLiteral("mouse start 4")};
     EXPECT_EQ(world.log->entries, expected);
     EXPECT_EQ(world.backend->held.size(), 3u);
 

@@ -134,8 +134,8 @@ public:
         made.isTrusted = [this] { return trusted; };
         made.makeDictation = [this](HistoryStore &history, AppSettings &settings, AccountStore &account) {
             log->note(QStringLiteral("dictation"));
-            auto badge = std::make_unique<CursorBadge>(
-                [](BadgeState &) { return std::make_unique<FakeBadgeSurface>(); });
+            auto badge =
+                std::make_unique<CursorBadge>([](BadgeState &) { return std::make_unique<FakeBadgeSurface>(); });
             auto controller = std::make_unique<DictationController>(history, settings, &account, dependencies.record(),
                                                                     std::move(badge), nullptr);
             controller->ownProcessID = 1;

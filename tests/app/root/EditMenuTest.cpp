@@ -38,9 +38,12 @@ TEST(EditMenu, HasTheSixItemsWithLinuxKeyNames)
     std::unique_ptr<QMenu> menu(EditMenu::makeFor(&field));
     ASSERT_NE(menu, nullptr);
     const QStringList expected{
-        QStringLiteral("Отменить\tCtrl+Z"),    QStringLiteral("Повторить\tCtrl+Shift+Z"),
-        QStringLiteral("-"),                   QStringLiteral("Вырезать\tCtrl+X"),
-        QStringLiteral("Скопировать\tCtrl+C"), QStringLiteral("Вставить\tCtrl+V"),
+        QStringLiteral("Отменить\tCtrl+Z"),
+        QStringLiteral("Повторить\tCtrl+Shift+Z"),
+        QStringLiteral("-"),
+        QStringLiteral("Вырезать\tCtrl+X"),
+        QStringLiteral("Скопировать\tCtrl+C"),
+        QStringLiteral("Вставить\tCtrl+V"),
         QStringLiteral("Выбрать всё\tCtrl+A"),
     };
     EXPECT_EQ(texts(*menu), expected);
