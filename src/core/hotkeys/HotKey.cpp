@@ -25,7 +25,7 @@ struct FixedName {
 
 // Keys whose name does not depend on the layout. F13 to F20 are left to the layout on purpose.
 constexpr FixedName fixedNames[] = {
-    {36, u"↩"},  {48, u"⇥"},  {53, u"Esc"}, {122, u"F1"}, {120, u"F2"},  {99, u"F3"},   {118, u"F4"},  {96, u"F5"},
+    {36, u"Enter"},  {48, u"Tab"},  {53, u"Esc"}, {122, u"F1"}, {120, u"F2"},  {99, u"F3"},   {118, u"F4"},  {96, u"F5"},
     {97, u"F6"}, {98, u"F7"}, {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
 };
 
@@ -83,18 +83,27 @@ std::optional<HotKey> HotKey::fromKeyEvent(quint32 nativeScanCode, Qt::KeyboardM
     return HotKey{*keyCode, modifiersFromFlags(flags)};
 }
 
+QStringList HotKey::modifierNames(quint32 modifiers)
+{
+    // The names on a Linux keyboard, in the order desktops write them: Control, Alt (Option), Shift,
+    // Super (Command).
+    QStringList names;
+    if (modifiers & controlMask)
+        names << QStringLiteral("Ctrl");
+    if (modifiers & optionMask)
+        names << QStringLiteral("Alt");
+    if (modifiers & shiftMask)
+        names << QStringLiteral("Shift");
+    if (modifiers & commandMask)
+        names << QStringLiteral("Super");
+    return names;
+}
+
 QString HotKey::displayString() const
 {
-    QString text;
-    if (modifiers & controlMask)
-        text += u"⌃";
-    if (modifiers & optionMask)
-        text += u"⌥";
-    if (modifiers & shiftMask)
-        text += u"⇧";
-    if (modifiers & commandMask)
-        text += u"⌘";
-    return text + keyName(keyCode);
+    QStringList parts = modifierNames(modifiers);
+    parts << keyName(keyCode);
+    return parts.join(u'+');
 }
 
 QString HotKey::keyName(quint32 keyCode)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -55,9 +56,12 @@ struct HotKey {
     static std::optional<HotKey> fromKeyEvent(quint32 nativeScanCode, Qt::KeyboardModifiers flags);
     static quint32 modifiersFromFlags(Qt::KeyboardModifiers flags);
 
-    // The modifier glyphs present, in the order ⌃ ⌥ ⇧ ⌘, then the key's name: "⌥R".
+    // The key as Linux desktops write it: the modifiers present, in the order Ctrl, Alt, Shift, Super,
+    // then the key's name, joined by "+": "Alt+R", "Ctrl+Shift+R", "Super+1".
     QString displayString() const;
-    // The name of the key alone: a fixed name for Return, Tab, Space, Escape and F1 to F12, else what
+    // The names of the modifiers in `modifiers`, in that order.
+    static QStringList modifierNames(quint32 modifiers);
+    // The name of the key alone: a fixed name for Return ("Enter"), Tab, Space, Escape and F1 to F12, else what
     // the Latin layout types on it in upper case, else "#" and the code.
     static QString keyName(quint32 keyCode);
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/MenuItems.h"
+#include "ui/kit/AccessibleRole.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -28,6 +29,7 @@ CapsuleMenuButton::CapsuleMenuButton(QWidget *label, std::function<QMenu *()> me
     // Clicks on the label are the button's.
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::ButtonMenu);
     // The label names the button: its own accessible name, else the text it shows.
     const auto *text = qobject_cast<QLabel *>(label);
     setAccessibleName(!label->accessibleName().isEmpty() || !text ? label->accessibleName() : text->text());
@@ -36,7 +38,7 @@ CapsuleMenuButton::CapsuleMenuButton(QWidget *label, std::function<QMenu *()> me
 
 ThemeColor CapsuleMenuButton::fillColor() const
 {
-    return style::capsuleFill(false, isHovered(), isEnabled());
+    return style::capsuleFill(false, isHovered(), isEnabled(), isDown() || m_menuOpen);
 }
 
 QSize CapsuleMenuButton::sizeHint() const
@@ -66,8 +68,17 @@ QPoint CapsuleMenuButton::menuPosition() const
 
 void CapsuleMenuButton::openMenu()
 {
-    if (QMenu *menu = popUpFreshMenu(m_menu, menuPosition()))
-        emit menuOpened(menu);
+    QMenu *menu = popUpFreshMenu(m_menu, menuPosition());
+    if (!menu)
+        return;
+    // Held down while its menu is open, as a pressed button.
+    m_menuOpen = true;
+    update();
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        m_menuOpen = false;
+        update();
+    });
+    emit menuOpened(menu);
 }
 
 void CapsuleMenuButton::paintEvent(QPaintEvent *)

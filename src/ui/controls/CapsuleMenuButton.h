@@ -47,6 +47,7 @@ private:
     QWidget *m_label;
     std::function<QMenu *()> m_menu;
     double m_padding;
+    bool m_menuOpen = false;
 };
 
 } // namespace quorvel::ui

@@ -11,6 +11,7 @@ ThemeColor withOpacity(ThemeColor color, double opacity)
 }
 
 constexpr ThemeColor clear{0, 0, 0, 0};
+constexpr ThemeColor pressedFill{1, 1, 1, pressedFillOpacity};
 
 } // namespace
 
@@ -21,6 +22,13 @@ ThemeColor capsuleFill(bool highlighted, bool hover, bool enabled)
     if (hover && enabled)
         return Theme::capsuleHover;
     return Theme::capsuleFill;
+}
+
+ThemeColor capsuleFill(bool highlighted, bool hover, bool enabled, bool pressed)
+{
+    if (!pressed || !enabled)
+        return capsuleFill(highlighted, hover, enabled);
+    return highlighted ? withOpacity(Theme::accent, highlightPressedOpacity) : pressedFill;
 }
 
 ThemeColor pillForeground(bool highlighted, bool enabled)
@@ -38,6 +46,26 @@ ThemeColor wellFill(bool active, bool hover)
 ThemeColor iconButtonFill(bool active, bool hover)
 {
     return active || hover ? Theme::selectedFill : clear;
+}
+
+ThemeColor iconButtonFill(bool active, bool hover, bool pressed)
+{
+    return pressed ? pressedFill : iconButtonFill(active, hover);
+}
+
+ThemeColor wellFill(bool active, bool hover, bool pressed)
+{
+    return pressed ? pressedFill : wellFill(active, hover);
+}
+
+ThemeColor menuTitle(bool enabled)
+{
+    return enabled ? Theme::text : withOpacity(Theme::text, disabledOpacity);
+}
+
+ThemeColor menuChevrons(bool enabled)
+{
+    return enabled ? Theme::secondary : withOpacity(Theme::secondary, disabledOpacity);
 }
 
 ThemeColor iconButtonForeground(bool active, bool enabled)

@@ -102,11 +102,23 @@ void FloatingPanel::styleFocusedField(QWidget *now)
     AccentCaret::attach(field);
 }
 
+QColor FloatingPanel::backdrop() const
+{
+    return m_translucent ? toQColor(Theme::nsBackground, Theme::panelTintAlpha) : toQColor(Theme::nsBackground);
+}
+
 void FloatingPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (!m_translucent) {
+        // Without a compositor there are no soft corners or shadow to set the panel off the desktop;
+        // a hairline inside the square's edge does.
         painter.fillRect(rect(), toQColor(Theme::nsBackground));
+        const QColor edge = toQColor(Theme::hairline);
+        painter.fillRect(QRect(0, 0, width(), 1), edge);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), edge);
+        painter.fillRect(QRect(0, 1, 1, height() - 2), edge);
+        painter.fillRect(QRect(width() - 1, 1, 1, height() - 2), edge);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

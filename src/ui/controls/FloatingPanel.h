@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -17,7 +18,9 @@ namespace quorvel::ui {
 // the application the user works in) and takes it when asked (`takeKeyboard`). Its background moves
 // it and its edges resize it, since it has no frame. Escape anywhere in it calls `onEscape` and does
 // nothing else; its single-line fields draw their caret and selection in the accent, other text views
-// keep their own colours. It is translucent only when a compositor can show what is behind it.
+// keep their own colours. It is translucent, with rounded corners, only when a compositor can show
+// what is behind it; otherwise it is an opaque square with a 1-px hairline along its edge, so that its
+// edge stays visible on a dark desktop.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
     void takeKeyboard();
 
     bool isTranslucent() const { return m_translucent; }
+    // The colour the panel shows behind its content: the background tint at its alpha when
+    // translucent, else the opaque background.
+    QColor backdrop() const;
 
     void setVisible(bool visible) override;
 

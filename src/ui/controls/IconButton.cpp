@@ -38,7 +38,7 @@ void IconButton::setActive(bool active)
 
 ThemeColor IconButton::fillColor() const
 {
-    return style::iconButtonFill(m_active, isHovered());
+    return style::iconButtonFill(m_active, isHovered() && isEnabled(), isDown());
 }
 
 ThemeColor IconButton::foregroundColor() const

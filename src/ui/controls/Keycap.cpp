@@ -1,5 +1,6 @@
 #include "ui/controls/Keycap.h"
 
+#include "ui/kit/AccessibleRole.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -23,6 +24,7 @@ Keycap::Keycap(const QString &label, QWidget *parent) : QWidget(parent)
 {
     setFont(uiFont(15, FontWeight::semibold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
     setLabel(label);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/controls/MenuItems.h"
 
+#include "core/hotkeys/HotKey.h"
 #include "ui/kit/MenuTexts.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
@@ -17,16 +18,9 @@ constexpr double symbolSize = 13;
 
 QString keyEquivalentText(const QString &key, Qt::KeyboardModifiers modifiers)
 {
-    QString text;
-    if (modifiers & Qt::ControlModifier)
-        text += u"⌃";
-    if (modifiers & Qt::AltModifier)
-        text += u"⌥";
-    if (modifiers & Qt::ShiftModifier)
-        text += u"⇧";
-    if (modifiers & Qt::MetaModifier)
-        text += u"⌘";
-    return text + key.toUpper();
+    QStringList parts = HotKey::modifierNames(HotKey::modifiersFromFlags(modifiers));
+    parts << key.toUpper();
+    return parts.join(u'+');
 }
 
 QAction *addMenuItem(QMenu *menu, MenuItem item)

@@ -31,8 +31,8 @@ struct MenuItem {
 // becomes a shortcut of the application, since those keys belong to the global mode keys.
 QAction *addMenuItem(QMenu *menu, MenuItem item);
 
-// The key equivalent as the shortcut column shows it: the modifier glyphs ⌃ ⌥ ⇧ ⌘ present, in that
-// order (Super is ⌘, as everywhere in the application), then the key in upper case.
+// The key equivalent as the shortcut column shows it, the way hot keys are shown everywhere: the
+// modifiers present as Ctrl, Alt, Shift, Super, then the key in upper case, joined by "+" ("Alt+3").
 QString keyEquivalentText(const QString &key, Qt::KeyboardModifiers modifiers);
 
 // Builds a fresh menu and pops it up at `globalPosition` without waiting for it (no nested event

@@ -68,7 +68,7 @@ void PillButton::setHighlighted(bool highlighted)
 
 ThemeColor PillButton::fillColor() const
 {
-    return style::capsuleFill(m_highlighted, isHovered(), isEnabled());
+    return style::capsuleFill(m_highlighted, isHovered(), isEnabled(), isDown());
 }
 
 ThemeColor PillButton::foregroundColor() const
@@ -110,8 +110,9 @@ void PillButton::paintEvent(QPaintEvent *)
     const double t = m_highlight.value();
     const bool enabled = isEnabled();
     const bool hover = isHovered();
-    const QColor fill =
-        mix(toQColor(style::capsuleFill(false, hover, enabled)), toQColor(style::capsuleFill(true, hover, enabled)), t);
+    const bool pressed = isDown();
+    const QColor fill = mix(toQColor(style::capsuleFill(false, hover, enabled, pressed)),
+                            toQColor(style::capsuleFill(true, hover, enabled, pressed)), t);
     const QColor foreground =
         mix(toQColor(style::pillForeground(false, enabled)), toQColor(style::pillForeground(true, enabled)), t);
 
@@ -126,7 +127,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const double contentWidth = titleWidth + (hasSymbol ? box + spacing : 0);
     double x = (width() - contentWidth) / 2;
     if (hasSymbol) {
-        const QRectF symbolRect(x, bounds.center().y() - box / 2, box, box);
+        const QRectF symbolRect = symbols::snappedBox(QRectF(x, bounds.center().y() - box / 2, box, box), symbolSize,
+                                                      painter.deviceTransform());
         paintCrossFade(painter, symbolRect, symbolImage(m_previousSymbol, foreground),
                        symbolImage(m_symbol, foreground), m_symbolFade.value());
         x += box + spacing;

@@ -1,6 +1,8 @@
 #include "ui/controls/SettingsMenuButton.h"
 
+#include "ui/controls/ControlStyle.h"
 #include "ui/controls/MenuItems.h"
+#include "ui/kit/AccessibleRole.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ThemeColors.h"
@@ -33,13 +35,15 @@ SettingsMenuButton::SettingsMenuButton(const QString &title, bool isField, std::
     setFocusPolicy(Qt::TabFocus);
     setMaximumWidth(isField ? fieldMaxWidth : QWIDGETSIZE_MAX);
     setSizePolicy(isField ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::ComboBox);
     setTitle(title);
 }
 
 void SettingsMenuButton::setTitle(const QString &title)
 {
     m_title = title;
-    setAccessibleName(title);
+    // The title is the menu's value; its name comes from its row's label.
+    setAccessibleValue(this, title);
     updateGeometry();
     update();
 }
@@ -93,11 +97,11 @@ void SettingsMenuButton::paintEvent(QPaintEvent *event)
     const double x = m_field ? padding() : (width() - rowWidth) / 2;
     const double chevronX = m_field ? width() - padding() - box : x + textWidth + spacing();
     painter.setFont(font());
-    painter.setPen(toQColor(Theme::text));
+    painter.setPen(toQColor(style::menuTitle(isEnabled())));
     const double baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
     painter.drawText(QPointF(x, baseline), shown);
     symbols::paint(painter, QRectF(chevronX, (height() - box) / 2, box, box), QStringLiteral("chevron.up.chevron.down"),
-                   chevronSize, FontWeight::semibold, toQColor(Theme::secondary));
+                   chevronSize, FontWeight::semibold, toQColor(style::menuChevrons(isEnabled())));
     if (m_keyboardFocus && hasFocus()) {
         QPainterPath ring;
         const double radius = m_field ? 7 : 6;
@@ -106,9 +110,19 @@ void SettingsMenuButton::paintEvent(QPaintEvent *event)
     }
 }
 
+void SettingsMenuButton::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isEnabled())
+        setPressed(true);
+    WellFrame::mousePressEvent(event);
+}
+
 void SettingsMenuButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
+    if (event->button() != Qt::LeftButton)
+        return;
+    setPressed(false);
+    if (rect().contains(event->position().toPoint()) && isEnabled())
         openMenu();
 }
 
@@ -142,8 +156,13 @@ void SettingsMenuButton::focusOutEvent(QFocusEvent *event)
 
 void SettingsMenuButton::openMenu()
 {
-    if (QMenu *menu = popUpFreshMenu(m_items, mapToGlobal(QPoint(0, height() + 4)), width()))
-        emit menuOpened(menu);
+    QMenu *menu = popUpFreshMenu(m_items, mapToGlobal(QPoint(0, height() + 4)), width());
+    if (!menu)
+        return;
+    // Held down while its menu is open.
+    setPressed(true);
+    connect(menu, &QMenu::aboutToHide, this, [this] { setPressed(false); });
+    emit menuOpened(menu);
 }
 
 } // namespace quorvel::ui

@@ -20,9 +20,17 @@ void WellFrame::setActive(bool active)
     update();
 }
 
+void WellFrame::setPressed(bool pressed)
+{
+    if (pressed == m_pressed)
+        return;
+    m_pressed = pressed;
+    update();
+}
+
 ThemeColor WellFrame::fillColor() const
 {
-    return style::wellFill(m_active, m_hover);
+    return style::wellFill(m_active, m_hover, m_pressed && isEnabled());
 }
 
 bool WellFrame::event(QEvent *event)

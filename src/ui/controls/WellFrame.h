@@ -16,6 +16,9 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool isHovered() const { return m_hover; }
+    // Held down (or showing its menu): a step brighter than active.
+    bool isPressed() const { return m_pressed; }
+    void setPressed(bool pressed);
     ThemeColor fillColor() const;
 
 protected:
@@ -26,6 +29,7 @@ private:
     double m_radius;
     bool m_active = false;
     bool m_hover = false;
+    bool m_pressed = false;
 };
 
 } // namespace quorvel::ui

@@ -2,6 +2,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InterfaceStyle.h"
+#include "ui/kit/PopupLook.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QApplication>
@@ -12,9 +13,6 @@ namespace quorvel::ui {
 namespace {
 
 constexpr double disabledOpacity = 0.4;
-// The menu sheet: the panel's background lifted a little, opaque.
-constexpr ThemeColor menuSheet{0.118, 0.122, 0.133};
-constexpr ThemeColor toolTipSheet{0.149, 0.153, 0.165};
 
 void setBoth(QPalette &palette, QPalette::ColorRole role, const QColor &color)
 {
@@ -53,7 +51,7 @@ QPalette darkPalette()
         palette.setColor(group, QPalette::PlaceholderText, toQColor(Theme::secondary));
         palette.setColor(group, QPalette::Link, toQColor(Theme::accent));
         palette.setColor(group, QPalette::LinkVisited, toQColor(Theme::accent));
-        palette.setColor(group, QPalette::ToolTipBase, toQColor(toolTipSheet));
+        palette.setColor(group, QPalette::ToolTipBase, popup::toolTipColor());
         palette.setColor(group, QPalette::ToolTipText, toQColor(Theme::text));
     }
     setTextRoles(palette, toQColor(Theme::text));
@@ -63,7 +61,7 @@ QPalette darkPalette()
 QPalette menuPalette()
 {
     QPalette palette = darkPalette();
-    const QColor sheet = toQColor(menuSheet);
+    const QColor sheet = popup::sheetColor();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Window, sheet);
         palette.setColor(group, QPalette::Base, sheet);

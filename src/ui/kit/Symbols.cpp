@@ -6,6 +6,7 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::ui::symbols {
@@ -22,12 +23,12 @@ struct Drawing {
 const QHash<QString, Drawing> &drawings()
 {
     static const QHash<QString, Drawing> table{
-        {QStringLiteral("checkmark"), {R"(<path d="M4.5 12.5 L9.5 17.5 L19.5 6.5"/>)"}},
-        {QStringLiteral("chevron.down"), {R"(<path d="M6 9 L12 15 L18 9"/>)"}},
-        {QStringLiteral("chevron.left"), {R"(<path d="M15 5.5 L8.5 12 L15 18.5"/>)"}},
-        {QStringLiteral("chevron.right"), {R"(<path d="M9 5.5 L15.5 12 L9 18.5"/>)"}},
+        {QStringLiteral("checkmark"), {R"(<path d="M3.5 12.5 L9.2 18.2 L20.5 5.8"/>)"}},
+        {QStringLiteral("chevron.down"), {R"(<path d="M3.5 7.8 L12 16.2 L20.5 7.8"/>)"}},
+        {QStringLiteral("chevron.left"), {R"(<path d="M16.2 3.5 L7.8 12 L16.2 20.5"/>)"}},
+        {QStringLiteral("chevron.right"), {R"(<path d="M7.8 3.5 L16.2 12 L7.8 20.5"/>)"}},
         {QStringLiteral("chevron.up.chevron.down"),
-         {R"(<path d="M7.5 9.5 L12 5 L16.5 9.5 M7.5 14.5 L12 19 L16.5 14.5"/>)"}},
+         {R"(<path d="M5 8.8 L12 2.2 L19 8.8 M5 15.2 L12 21.8 L19 15.2"/>)"}},
         {QStringLiteral("doc.on.doc"),
          {R"(<path d="M15.5 6.5 V5 A2 2 0 0 0 13.5 3 H6 A2 2 0 0 0 4 5 V15 A2 2 0 0 0 6 17 H8"/>)"
           R"(<rect x="8.5" y="7" width="11.5" height="14" rx="2"/>)"}},
@@ -71,7 +72,7 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("person.crop.circle"),
          {R"(<circle cx="12" cy="12" r="9"/><circle cx="12" cy="10" r="3.2"/>)"
           R"(<path d="M6.3 18.3 C7.6 16.2 9.6 15.1 12 15.1 C14.4 15.1 16.4 16.2 17.7 18.3"/>)"}},
-        {QStringLiteral("plus"), {R"(<path d="M12 5 V19 M5 12 H19"/>)"}},
+        {QStringLiteral("plus"), {R"(<path d="M12 3.5 V20.5 M3.5 12 H20.5"/>)"}},
         {QStringLiteral("power"), {R"(<path d="M7.6 6.4 A7.6 7.6 0 1 0 16.4 6.4 M12 3 V12"/>)"}},
         {QStringLiteral("sidebar.left"),
          {R"(<rect x="3" y="4.5" width="18" height="15" rx="2.2"/><path d="M9.3 4.5 V19.5 M5.4 8.2 H7 M5.4 11 H7"/>)"}},
@@ -146,6 +147,25 @@ double boxSize(double pixels)
     return pixels * 1.2;
 }
 
+namespace {
+
+int deviceSide(double pixels, double scale)
+{
+    return std::max(1, int(std::lround(boxSize(pixels) * scale)));
+}
+
+} // namespace
+
+QRectF snappedBox(const QRectF &rect, double pixels, const QTransform &toDevice)
+{
+    const double scale = std::hypot(toDevice.m11(), toDevice.m12());
+    const int side = deviceSide(pixels, scale);
+    const QPointF centre = toDevice.map(rect.center());
+    const QPointF corner(std::round(centre.x() - side / 2.0), std::round(centre.y() - side / 2.0));
+    const QTransform back = toDevice.inverted();
+    return QRectF(back.map(corner), back.map(corner + QPointF(side, side)));
+}
+
 QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QColor &color, double devicePixelRatio)
 {
     const auto found = drawings().constFind(name);
@@ -160,7 +180,7 @@ QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QCol
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
-    const int side = int(std::ceil(boxSize(pixels) * devicePixelRatio));
+    const int side = deviceSide(pixels, devicePixelRatio);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -181,22 +201,32 @@ QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QCol
 void paint(QPainter &painter, const QRectF &rect, const QString &name, double pixels, FontWeight weight,
            const QColor &color)
 {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap image = pixmap(name, pixels, weight, color, ratio);
+    // Drawn 1:1 onto whole device pixels: an image stretched into a fractional rectangle blurs a
+    // symbol that is only a few pixels wide. The device scale includes the screen's ratio and any
+    // scaling of the painter.
+    const QTransform toDevice = painter.deviceTransform();
+    const double scale = std::hypot(toDevice.m11(), toDevice.m12());
+    QPixmap image = pixmap(name, pixels, weight, color, scale);
     if (image.isNull())
         return;
-    const double side = boxSize(pixels);
-    const QPointF topLeft(rect.center().x() - side / 2, rect.center().y() - side / 2);
-    painter.drawPixmap(QRectF(topLeft, QSizeF(side, side)), image, QRectF(image.rect()));
+    const QRectF box = snappedBox(rect, pixels, toDevice);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(box, image, QRectF(image.rect()));
+    painter.restore();
 }
 
 QIcon icon(const QString &name, double pixels, FontWeight weight, const QColor &color)
 {
     if (!exists(name))
         return {};
+    // One image per common screen ratio, so a menu picks one it can draw 1:1.
     QIcon result;
     const double ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    result.addPixmap(pixmap(name, pixels, weight, color, ratio));
+    for (const double each : {1.0, 1.5, 2.0})
+        result.addPixmap(pixmap(name, pixels, weight, color, each));
+    if (ratio != 1.0 && ratio != 1.5 && ratio != 2.0)
+        result.addPixmap(pixmap(name, pixels, weight, color, ratio));
     return result;
 }
 

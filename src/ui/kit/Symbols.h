@@ -9,6 +9,7 @@
 
 class QPainter;
 class QRectF;
+class QTransform;
 
 namespace quorvel::ui::symbols {
 
@@ -22,12 +23,17 @@ QStringList names();
 // like a font glyph of that size.
 double boxSize(double pixels);
 
-// Paints the symbol centred in `rect`, sized `pixels`, its strokes as heavy as `weight`, in `color`.
+// Where `paint` puts the symbol for `rect`: the box of `boxSize(pixels)` rounded to whole device pixels
+// and centred on `rect` on whole device pixels, given the painter's device transform.
+QRectF snappedBox(const QRectF &rect, double pixels, const QTransform &toDevice);
+
+// Paints the symbol centred in `rect` (snapped, see `snappedBox`), sized `pixels`, its strokes as heavy as `weight`, in `color`.
 // Does nothing for an unknown name.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, double pixels, FontWeight weight,
            const QColor &color);
 
-// The symbol as an image for the given device pixel ratio; null for an unknown name.
+// The symbol as an image for the given device pixel ratio, its side `boxSize(pixels)` rounded to whole
+// device pixels; null for an unknown name.
 QPixmap pixmap(const QString &name, double pixels, FontWeight weight, const QColor &color, double devicePixelRatio = 1);
 
 // The symbol as an icon for menus and tool tips; null for an unknown name.

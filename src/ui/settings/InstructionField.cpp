@@ -9,8 +9,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
+#include <QTextLayout>
+#include <QScrollBar>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -78,15 +81,18 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
     }
     m_editor->setPalette(palette);
 
-    const QString name = localized(u"Инструкция");
-    setAccessibleName(name);
-    m_editor->setAccessibleName(name);
+    // One element for screen readers: the editor, named; the field around it is only its frame.
+    m_editor->setAccessibleName(localized(u"Инструкция"));
     setFocusProxy(m_editor);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_editor);
+    // The editor fills the field; it is placed by hand, in the same resize that fits the height (a
+    // layout would follow only on its next turn, and not at all for a resize made while showing).
+    m_editor->setGeometry(rect());
 
+    // The height follows the wrapped lines: they change with the text, with the width (a narrower
+    // panel wraps more) and whenever the document is laid out again, also before the field is shown.
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitHeight(); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         if (m_settingText)
@@ -135,15 +141,60 @@ void InstructionField::takeKeyboard()
     m_editor->moveCursor(QTextCursor::End);
 }
 
+int InstructionField::wantedHeight() const
+{
+    // The lines are wrapped here at the width the field has now rather than read from the editor's
+    // layout, which wraps lazily and learns a new width only after its own resize: fitting must be
+    // right before the field is first shown and in the same resize that narrows it.
+    const QTextDocument *document = m_editor->document();
+    const double margin = document->documentMargin();
+    const double lineWidth = std::max(1.0, width() - 2.0 * m_editor->horizontalInset() - 2 * margin);
+    double text = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), m_editor->font());
+        layout.setTextOption(document->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(lineWidth);
+            text += line.height();
+        }
+        layout.endLayout();
+    }
+    // One pixel more than the lines: the plain-text editor counts a line as fully visible only when it
+    // ends a pixel above the bottom margin, and would otherwise let the wheel scroll the first line away.
+    return std::clamp(int(std::ceil(text + 2 * margin)) + 1, minimumHeight, maximumHeight);
+}
+
 void InstructionField::fitHeight()
 {
-    const QTextDocument *document = m_editor->document();
-    double lines = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
-    const double lineHeight = QFontMetricsF(m_editor->font()).lineSpacing();
-    const double wanted = lines * lineHeight + 2 * insetY;
-    setFixedHeight(std::clamp(int(std::ceil(wanted)), minimumHeight, maximumHeight));
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const int wanted = wantedHeight();
+    if (wanted != height() || QWidget::minimumHeight() != wanted || QWidget::maximumHeight() != wanted)
+        setFixedHeight(wanted);
+    // Below the upper limit every line is shown: no line may stay scrolled out of sight from a time the
+    // field was lower. Above it the text scrolls, keeping the caret in view.
+    m_editor->setGeometry(rect());
+    if (wanted < maximumHeight)
+        m_editor->verticalScrollBar()->setValue(0);
+    else
+        m_editor->ensureCursorVisible();
+    m_fitting = false;
+}
+
+void InstructionField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        fitHeight();
+    m_editor->setGeometry(rect());
+}
+
+void InstructionField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitHeight();
 }
 
 void InstructionField::paintEvent(QPaintEvent *)

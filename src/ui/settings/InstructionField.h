@@ -19,7 +19,12 @@ public:
     explicit InstructionTextEdit(QWidget *parent = nullptr);
 
     // Space on both sides that does not scroll.
-    void setHorizontalInset(int pixels) { setViewportMargins(pixels, 0, pixels, 0); }
+    void setHorizontalInset(int pixels)
+    {
+        m_horizontalInset = pixels;
+        setViewportMargins(pixels, 0, pixels, 0);
+    }
+    int horizontalInset() const { return m_horizontalInset; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,6 +32,7 @@ protected:
 
 private:
     AccentCaret *m_caret;
+    int m_horizontalInset = 0;
 };
 
 // The field in which the user writes a custom mode's instruction: plain text at 12.5 px on the field
@@ -63,14 +69,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void takeKeyboard();
     void fitHeight();
+    int wantedHeight() const;
 
     InstructionTextEdit *m_editor;
     bool m_settingText = false;
     bool m_reportingEdit = false;
+    bool m_fitting = false;
 };
 
 } // namespace quorvel::ui

@@ -1,6 +1,7 @@
 #include "ui/settings/ModeKey.h"
 
 #include "ui/controls/Keycap.h"
+#include "ui/kit/AccessibleRole.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -23,6 +24,7 @@ ModeKey::ModeKey(const QString &label, QWidget *parent) : QWidget(parent)
 {
     setFont(uiFont(11, FontWeight::semibold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::StaticText);
     setLabel(label);
 }
 

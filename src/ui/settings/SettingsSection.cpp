@@ -14,7 +14,9 @@ SettingsSection::SettingsSection(std::optional<QString> title, bool last, QWidge
 {
     m_column->setContentsMargins(0, verticalPadding, 0, verticalPadding);
     m_column->setSpacing(spacing);
-    m_column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // No alignment for the column as a whole: it would size the column to its widest child's
+    // preferred width, and a wrapping note laid out narrower than the height it was given for would be
+    // cut. Each child starts at the leading edge anyway; wide ones take the block's width.
     if (title) {
         m_title = new QLabel(*title, this);
         m_title->setTextFormat(Qt::PlainText);

@@ -2,10 +2,11 @@
 
 #include <QScrollArea>
 
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace quorvel::ui {
+
+class BottomFade;
 
 // The scrolling body of a settings page: its blocks in a column without spacing, padded 20 left and
 // right, 2 above and 24 below, scrolling vertically without visible scroll bars (wheel, keyboard and
@@ -19,19 +20,14 @@ public:
     // Appends a block below the others; the page owns it.
     void addBlock(QWidget *block);
     QWidget *content() const { return widget(); }
-    // The mask over the visible area: opaque, then a linear fade over its last `fadeHeight` px.
-    QGraphicsOpacityEffect *fade() const { return m_fade; }
+    // The fade painted over the bottom of the visible area.
+    BottomFade *fade() const { return m_fade; }
 
     static constexpr int fadeHeight = 28;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void updateFade();
-
     QVBoxLayout *m_column;
-    QGraphicsOpacityEffect *m_fade;
+    BottomFade *m_fade;
 };
 
 } // namespace quorvel::ui

@@ -280,7 +280,7 @@ TEST_F(LiveDictationTest, RefusedRecognitionEndsWithTheMessageAndPastesNothing)
     ASSERT_TRUE(dictate(3 * devserver::ScriptedRecognizer::halfSecond));
     ASSERT_EQ(controller->phase().kind, DictationPhase::Kind::error);
     EXPECT_EQ(controller->phase().failure->message.toStdString(),
-              "Сервер Quorvel временно недоступен (ошибка 503) — попробуйте через минуту. ⌥R — начать заново.");
+              "Сервер Quorvel временно недоступен (ошибка 503) — попробуйте через минуту. Alt+R — начать заново.");
     EXPECT_TRUE(target.texts("text").isEmpty());
     EXPECT_TRUE(savedRecords().isEmpty());
 }

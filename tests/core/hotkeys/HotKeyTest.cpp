@@ -34,31 +34,31 @@ protected:
     std::shared_ptr<test::FakeKeyboardLayout> layout = std::make_shared<test::FakeKeyboardLayout>();
 };
 
-TEST_F(HotKeyWithLayout, DisplayStringShowsModifierGlyphsInFixedOrderThenTheKeyName)
+TEST_F(HotKeyWithLayout, DisplayStringShowsLinuxModifierNamesInFixedOrderThenTheKeyName)
 {
     struct Case {
         HotKey key;
         QString shown;
     };
     const Case cases[] = {
-        {{49, command}, QStringLiteral("⌘Пробел")},
-        {{96, shift}, QStringLiteral("⇧F5")},
-        {{15, command | shift | option | control}, QStringLiteral("⌃⌥⇧⌘R")},
+        {{49, command}, QStringLiteral("Super+Пробел")},
+        {{96, shift}, QStringLiteral("Shift+F5")},
+        {{15, command | shift | option | control}, QStringLiteral("Ctrl+Alt+Shift+Super+R")},
         {{15, 0}, QStringLiteral("R")},
-        {{36, control}, QStringLiteral("⌃↩")},
-        {{48, option}, QStringLiteral("⌥⇥")},
+        {{36, control}, QStringLiteral("Ctrl+Enter")},
+        {{48, option}, QStringLiteral("Alt+Tab")},
         {{53, 0}, QStringLiteral("Esc")},
-        {{111, control | shift}, QStringLiteral("⌃⇧F12")},
+        {{111, control | shift}, QStringLiteral("Ctrl+Shift+F12")},
         {{122, 0}, QStringLiteral("F1")},
         // F13 and up are named by the layout; one that types nothing shows its code.
-        {{105, option}, QStringLiteral("⌥#105")},
+        {{105, option}, QStringLiteral("Alt+#105")},
         {{200, 0}, QStringLiteral("#200")},
         // A code beyond 16 bits is never handed to the layout.
         {{15 + 0x10000, 0}, QStringLiteral("#65551")},
-        {HotKey::defaultDictation(false), QStringLiteral("⌥R")},
-        {HotKey::defaultDictation(true), QStringLiteral("⌃⌥R")},
-        {HotKey::defaultPanel(false), QStringLiteral("⌥⇧R")},
-        {HotKey::defaultPanel(true), QStringLiteral("⌃⌥⇧R")},
+        {HotKey::defaultDictation(false), QStringLiteral("Alt+R")},
+        {HotKey::defaultDictation(true), QStringLiteral("Ctrl+Alt+R")},
+        {HotKey::defaultPanel(false), QStringLiteral("Alt+Shift+R")},
+        {HotKey::defaultPanel(true), QStringLiteral("Ctrl+Alt+Shift+R")},
     };
     layout->texts[{15 + 0x10000, 0}] = QStringLiteral("x");
     for (const Case &c : cases)

@@ -138,7 +138,7 @@ TEST_F(X11Layout, TextFollowsTheModifiersAndKeysThatTypeNothingShowTheirCode)
 
     EXPECT_EQ(HotKey({15, HotKey::controlMask | HotKey::optionMask | HotKey::shiftMask | HotKey::commandMask})
                   .displayString(),
-              QStringLiteral("⌃⌥⇧⌘R"));
+              QStringLiteral("Ctrl+Alt+Shift+Super+R"));
     EXPECT_EQ(HotKey::keyName(51), QStringLiteral("#51"));   // Backspace types a control character
     EXPECT_EQ(HotKey::keyName(105), QStringLiteral("#105")); // F13
     EXPECT_EQ(HotKey::keyName(123), QStringLiteral("#123")); // left arrow

@@ -129,7 +129,7 @@ TEST(WellFrame, LightsUnderThePointerEvenWhenDisabled)
 TEST(Keycap, IsPaddedAroundItsLabel)
 {
     Keycap narrow(QStringLiteral("R"));
-    Keycap wide(QStringLiteral("⌥⇧R"));
+    Keycap wide(QStringLiteral("Alt+Shift+R"));
     EXPECT_GT(wide.sizeHint().width(), narrow.sizeHint().width());
     EXPECT_GE(narrow.sizeHint().width(), 16 + 8);
     EXPECT_EQ(narrow.accessibleName(), QStringLiteral("R"));

@@ -53,13 +53,13 @@ TEST(MenuItem, ShowsAKeyEquivalentWithoutMakingItAShortcut)
                                            .modifiers = Qt::AltModifier | Qt::ControlModifier});
     QAction *withoutKey =
         addMenuItem(&menu, {.title = QStringLiteral("Для ИИ"), .modifiers = Qt::AltModifier | Qt::ControlModifier});
-    EXPECT_EQ(menuItemShortcutText(withKey), QStringLiteral("⌃⌥3"));
+    EXPECT_EQ(menuItemShortcutText(withKey), QStringLiteral("Ctrl+Alt+3"));
     EXPECT_EQ(menuItemTitle(withKey), QStringLiteral("Для ИИ"));
     EXPECT_TRUE(menuItemShortcutText(withoutKey).isEmpty());
     EXPECT_TRUE(withKey->shortcut().isEmpty());
     EXPECT_TRUE(withoutKey->shortcut().isEmpty());
     EXPECT_EQ(keyEquivalentText(QStringLiteral("r"), Qt::MetaModifier | Qt::ShiftModifier | Qt::ControlModifier),
-              QStringLiteral("⌃⇧⌘R"));
+              QStringLiteral("Ctrl+Shift+Super+R"));
 }
 
 TEST(MenuItem, RunsItsHandlerOncePerPickAndKeepsAmpersands)
@@ -119,7 +119,6 @@ TEST(SettingsMenuButton, FieldStaysNarrowAndCompactStaysWide)
     SettingsMenuButton compact(QStringLiteral("Нет"), false, noMenu);
     EXPECT_GE(compact.sizeHint().width(), 120);
     EXPECT_GE(compact.sizeHint().height(), 26);
-    EXPECT_EQ(compact.accessibleName(), QStringLiteral("Нет"));
 }
 
 TEST(SettingsMenuButton, OpensAFreshMenuFromTheKeyboard)

@@ -2,6 +2,9 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,77 @@ TEST(Symbols, EveryInterfaceSymbolIsDrawnInItsTint)
     EXPECT_EQ(symbols::names().size(), interfaceSymbols.size());
 }
 
+// The box of pixels a drawing covers (alpha above a quarter), in device pixels.
+QRect inkBox(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 64)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(Symbols, SmallSymbolsFillTheirBoxLegiblyAtEveryScale)
+{
+    // The menu buttons' chevrons at the sizes the controls use; at scale 1 they must not shrink to a
+    // few pixels (they were 5 x 3 and 4 x 6).
+    struct Case {
+        const char *name;
+        double pixels;
+        FontWeight weight;
+        QSize atLeastAtScale1;
+    };
+    const Case cases[] = {
+        {"chevron.down", 8, FontWeight::bold, {7, 3}},
+        {"chevron.up.chevron.down", 9, FontWeight::semibold, {6, 9}},
+        {"checkmark", 13, FontWeight::medium, {11, 9}},
+    };
+    for (const Case &c : cases) {
+        for (const double scale : {1.0, 1.5, 2.0}) {
+            const QPixmap image = symbols::pixmap(QString::fromLatin1(c.name), c.pixels, c.weight, Qt::white, scale);
+            const QRect ink = inkBox(image.toImage());
+            EXPECT_EQ(image.width(), std::lround(symbols::boxSize(c.pixels) * scale)) << c.name << " @" << scale;
+            EXPECT_GE(ink.width(), std::floor(c.atLeastAtScale1.width() * scale)) << c.name << " @" << scale;
+            EXPECT_GE(ink.height(), std::floor(c.atLeastAtScale1.height() * scale)) << c.name << " @" << scale;
+        }
+    }
+}
+
+TEST(Symbols, ArePaintedOneToOneOnWholeDevicePixels)
+{
+    // Painted at a fractional place on screens of every ratio, the symbol's image lands unscaled on
+    // whole device pixels: the painted pixels are the image's pixels, so nothing is blurred.
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QImage canvas(QSize(40, 40) * scale, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(scale);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(0.3, 0.6);
+            symbols::paint(painter, QRectF(3.3, 5.7, 13.1, 12.9), QStringLiteral("chevron.down"), 8, FontWeight::bold,
+                           Qt::white);
+        }
+        const QImage expected =
+            symbols::pixmap(QStringLiteral("chevron.down"), 8, FontWeight::bold, Qt::white, scale).toImage();
+        const QRect painted = inkBox(canvas);
+        const QRect own = inkBox(expected);
+        ASSERT_EQ(painted.size(), own.size()) << scale;
+        const QImage a = canvas.copy(painted).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage b = expected.copy(own).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << scale << " at " << x << "," << y;
+        const QRectF box = symbols::snappedBox(QRectF(3.6, 6.3, 13.1, 12.9), 8, QTransform::fromScale(scale, scale));
+        EXPECT_DOUBLE_EQ(box.left() * scale, std::round(box.left() * scale));
+        EXPECT_DOUBLE_EQ(box.top() * scale, std::round(box.top() * scale));
+        EXPECT_DOUBLE_EQ(box.width() * scale, std::round(box.width() * scale));
+    }
+}
+
 TEST(Symbols, AnUnknownNameGivesNothing)
 {
     EXPECT_FALSE(symbols::exists(QStringLiteral("no.such.symbol")));
@@ -88,8 +162,16 @@ TEST(Symbols, AnUnknownNameGivesNothing)
 
 TEST(Symbols, HeavierWeightsDrawHeavierStrokes)
 {
+    // The ink: the sum of the coverage of every pixel.
     const auto covered = [](FontWeight weight) {
-        return coverageOf(symbols::pixmap(QStringLiteral("plus"), 13, weight, Qt::white, 2), Qt::white).covered;
+        const QImage image = symbols::pixmap(QStringLiteral("plus"), 13, weight, Qt::white, 2)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        long ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y));
+        return ink;
     };
     EXPECT_LT(covered(FontWeight::regular), covered(FontWeight::semibold));
     EXPECT_LT(covered(FontWeight::semibold), covered(FontWeight::bold));

@@ -4,8 +4,9 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/TopicScroll.h"
+#include "ui/controls/BottomFade.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QScrollBar>
@@ -86,40 +87,78 @@ TEST(TopicScroll, SpacesConsecutiveBlocksByTwiceTheirPadding)
     EXPECT_EQ(first->y(), 2);
 }
 
-TEST(TopicScroll, ScrollsWithoutBarsUnderAFadeThatStaysPut)
+QWidget *filledBlock(int height, const QColor &colour)
+{
+    auto *content = block(height);
+    content->setMinimumWidth(240);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, colour);
+    content->setPalette(palette);
+    return content;
+}
+
+TEST(TopicScroll, ScrollsWithoutBarsUnderAPaintedFadeThatStaysPut)
 {
     TopicScroll page;
+    const QColor content(200, 40, 40);
     for (int i = 0; i < 6; ++i) {
         auto *section = new SettingsSection(std::nullopt, i == 5);
-        section->addContent(block(100));
+        section->addContent(filledBlock(100, content));
         page.addBlock(section);
     }
+    page.fade()->setBackdrop(QColor(10, 20, 30));
     page.resize(420, 300);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     EXPECT_EQ(page.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(page.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     ASSERT_GT(page.verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(page.viewport()->graphicsEffect(), page.fade());
 
-    const auto stops = [&] {
-        const QBrush mask = page.fade()->opacityMask();
-        const auto *gradient = static_cast<const QLinearGradient *>(mask.gradient());
-        return std::make_pair(gradient->finalStop().y(), gradient->stops());
+    // Whatever scrolls under the last 28 px turns into the backdrop; nothing above it changes. No
+    // graphics effect lies over the page: an effect repaints changing text from a stale cache.
+    const auto expectFadeOverTheBottom = [&] {
+        for (const QWidget *widget : page.findChildren<QWidget *>())
+            EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget->metaObject()->className();
+        EXPECT_EQ(page.fade()->geometry(), QRect(0, 300 - 28, 420, 28));
+        const QImage shown = page.grab().toImage();
+        const int x = 100; // inside the blocks, which start at the page's inset of 20
+        EXPECT_EQ(shown.pixelColor(x, 300 - 29), content);
+        EXPECT_EQ(shown.pixelColor(x, 299), QColor(10, 20, 30));
+        const QColor middle = shown.pixelColor(x, 300 - 14);
+        EXPECT_GT(middle.red(), 30);
+        EXPECT_LT(middle.red(), 190);
     };
-    const auto before = stops();
-    EXPECT_DOUBLE_EQ(before.first, page.viewport()->height());
-    ASSERT_EQ(before.second.size(), 3);
-    EXPECT_NEAR(before.second[1].first, (300.0 - 28) / 300, 1e-9);
-    EXPECT_EQ(before.second[1].second.alpha(), 255);
-    EXPECT_EQ(before.second[2].second.alpha(), 0);
-
-    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
-    EXPECT_EQ(stops(), before);
-    EXPECT_EQ(page.viewport()->graphicsEffect(), page.fade());
+    // Blocks are 100 high with 28 between them; the rows checked lie inside a block at both ends.
+    page.verticalScrollBar()->setValue(10);
+    expectFadeOverTheBottom();
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum() - 40);
+    expectFadeOverTheBottom();
     // The last block scrolls clear: the page ends 24 below it.
     const QWidget *lastBlock = page.content()->findChildren<SettingsSection *>().last();
     EXPECT_EQ(page.content()->height() - (lastBlock->y() + lastBlock->height()), 24);
+}
+
+TEST(TopicScroll, FadesIntoTheTranslucentBackdropKeepingItsAlpha)
+{
+    // In a translucent window the bottom row must be exactly the window's own background, not the
+    // backdrop laid over the content.
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto *page = new TopicScroll(&window);
+    auto *section = new SettingsSection(std::nullopt, true);
+    section->addContent(filledBlock(600, QColor(200, 40, 40)));
+    page->addBlock(section);
+    const QColor backdrop(14, 15, 17, 199);
+    page->fade()->setBackdrop(backdrop);
+    page->resize(300, 200);
+    QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(backdrop);
+    page->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor bottom = image.pixelColor(150, 199);
+    EXPECT_NEAR(bottom.alpha(), 199, 3);
+    EXPECT_NEAR(bottom.red(), 14, 3);
+    EXPECT_EQ(image.pixelColor(150, 150), QColor(200, 40, 40));
 }
 
 TEST(SettingsNote, GrowsInHeightAsItNarrows)
@@ -133,6 +172,23 @@ TEST(SettingsNote, GrowsInHeightAsItNarrows)
     EXPECT_EQ(note.palette().color(QPalette::WindowText).rgba64(), toQColor(Theme::secondary).rgba64());
     note.setError(true);
     EXPECT_EQ(note.palette().color(QPalette::WindowText).rgba64(), toQColor(Theme::error).rgba64());
+}
+
+TEST(SettingsSection, GivesAWrappingNoteAllTheLinesItWraps)
+{
+    // A note in a block of a narrow page wraps over several lines; the block leaves room for every one
+    // of them (it used to lay the note out narrower than the height it gave it, cutting the last line).
+    SettingsSection section(QStringLiteral("Микрофон"), false);
+    auto *note = new SettingsNote(QStringLiteral("Не удалось открыть микрофон: устройство занято другой "
+                                                 "программой. Закройте её и попробуйте снова."),
+                                  true);
+    section.addContent(note);
+    section.resize(240, section.heightForWidth(240) > 0 ? section.heightForWidth(240) : section.sizeHint().height());
+    section.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->width(), 240);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->heightForWidth(note->width()), QFontMetrics(note->font()).lineSpacing() * 2);
 }
 
 TEST(SettingsRow, PutsTheControlAtTheTrailingEdgeAndNamesIt)
@@ -151,7 +207,7 @@ TEST(ModeKey, IsThirtyWideForADigitAndWiderForALongerLabel)
 {
     ModeKey digit(QStringLiteral("1"));
     EXPECT_EQ(digit.sizeHint().width(), 30);
-    ModeKey wide(QStringLiteral("⌃⌥⇧⌘9 Esc"));
+    ModeKey wide(QStringLiteral("Ctrl+Alt+Shift+Super+9"));
     EXPECT_GT(wide.sizeHint().width(), 30);
     EXPECT_EQ(digit.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(digit.accessibleName(), QStringLiteral("1"));

@@ -44,7 +44,6 @@ TEST(InstructionField, ShowsThePlaceholderAndItsName)
     EXPECT_EQ(field.editor()->placeholderText(),
               QStringLiteral("Например: перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. "
                              "Пиши на том же языке, что и надиктовано."));
-    EXPECT_EQ(field.accessibleName(), QStringLiteral("Инструкция"));
     EXPECT_EQ(field.editor()->accessibleName(), QStringLiteral("Инструкция"));
     EXPECT_EQ(field.height(), 110);
     EXPECT_EQ(field.editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -132,6 +131,57 @@ TEST(InstructionField, StaysBetweenItsHeightsWithoutScrollBars)
     field.setText(QStringLiteral("строка\n").repeated(60));
     EXPECT_EQ(field.height(), 180);
     EXPECT_FALSE(field.editor()->verticalScrollBar()->isVisible());
+}
+
+// Every wrapped line of the text lies inside the field: nothing is scrolled away below the upper limit.
+void expectEveryLineShown(const InstructionField &field)
+{
+    const QPlainTextEdit *editor = field.editor();
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0);
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_GE(editor->cursorRect(end).top(), 0);
+    EXPECT_LE(editor->cursorRect(end).bottom(), editor->viewport()->height());
+}
+
+TEST(InstructionField, FitsItsHeightWhenShownAndWhenItsWidthChanges)
+{
+    // A text set before the field is shown and in a layout, as the mode editor sets a saved instruction.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *field = new InstructionField(false);
+    field->setText(QStringLiteral("Перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. ")
+                       .repeated(6));
+    column->addWidget(field);
+    page.resize(520, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const int wide = field->height();
+    EXPECT_GT(wide, 110);
+    EXPECT_LT(wide, 180);
+    expectEveryLineShown(*field);
+
+    // A narrower page wraps into more lines, and the field grows to keep them all in sight.
+    page.resize(300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GT(field->height(), wide);
+    if (field->height() < 180)
+        expectEveryLineShown(*field);
+
+    // Wider again, it shrinks back; every line shows.
+    page.resize(520, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->height(), wide);
+    expectEveryLineShown(*field);
+
+    // Past the upper limit the text scrolls inside the field, caret in view.
+    field->setText(QStringLiteral("строка\n").repeated(40));
+    field->editor()->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->height(), 180);
+    EXPECT_GT(field->editor()->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(field->editor()->viewport()->rect().contains(field->editor()->cursorRect().center()));
 }
 
 TEST(InstructionField, PassesEscapeToThePanel)

@@ -135,10 +135,10 @@ TEST(Screenshots, Buttons)
                hovered(new IconButton(QStringLiteral("gearshape"), QStringLiteral("Настройки"), false)), active,
                disabled(new IconButton(QStringLiteral("gearshape"), QStringLiteral("Настройки"), false)),
                new CopyIcon(QStringLiteral("Скопировать"), false), new CopyIcon(QStringLiteral("Скопировать"), true));
-    sheet.line("keycap", new Keycap(QStringLiteral("⌥R")), new Keycap(QStringLiteral("Esc")),
-               new Keycap(QStringLiteral("⌃⌥⇧⌘Пробел")));
+    sheet.line("keycap", new Keycap(QStringLiteral("Alt+R")), new Keycap(QStringLiteral("Esc")),
+               new Keycap(QStringLiteral("Ctrl+Alt+Shift+Super+Пробел")));
     sheet.line("mode key", new ModeKey(QStringLiteral("1")), new ModeKey(QStringLiteral("4")),
-               new ModeKey(QStringLiteral("Esc")), new ModeKey(QStringLiteral("⌃⌥9")));
+               new ModeKey(QStringLiteral("Esc")), new ModeKey(QStringLiteral("Ctrl+Alt+9")));
     const auto menu = [] { return static_cast<QMenu *>(nullptr); };
     auto *modeLabel = new QLabel(QStringLiteral("Чистка"));
     modeLabel->setFont(uiFont(12, FontWeight::medium));
@@ -261,7 +261,7 @@ TEST(Screenshots, PanelWithSettings)
     column->addWidget(page);
 
     auto *keys = new SettingsSection(QStringLiteral("Горячие клавиши"), false);
-    keys->addContent(new SettingsRow(QStringLiteral("Диктовка"), new Keycap(QStringLiteral("⌥R"))));
+    keys->addContent(new SettingsRow(QStringLiteral("Диктовка"), new Keycap(QStringLiteral("Alt+R"))));
     const auto menu = [] { return static_cast<QMenu *>(nullptr); };
     keys->addContent(
         new SettingsRow(QStringLiteral("Кнопка мыши"), new SettingsMenuButton(QStringLiteral("Нет"), false, menu)));

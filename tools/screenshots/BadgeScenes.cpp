@@ -1,0 +1,47 @@
+#include "Scene.h"
+#include "Stage.h"
+
+#include "engine/badge/BadgeState.h"
+#include "ui/badge/BadgeWindow.h"
+
+#include <memory>
+
+namespace quorvel::screenshots {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The cursor badge as it shows without a compositor (the screenshots' X server has none): its shape
+// cut to the disc and the pill.
+QCoro::Task<void> badge(Stage &stage)
+{
+    auto state = std::make_unique<BadgeState>();
+    struct Case {
+        BadgeState::Kind kind;
+        const char *name;
+    };
+    const Case cases[] = {{BadgeState::Kind::recording, "recording"},
+                          {BadgeState::Kind::processing, "processing"},
+                          {BadgeState::Kind::done, "done"},
+                          {BadgeState::Kind::error, "error"}};
+    for (const Case &c : cases) {
+        state->setKind(c.kind);
+        state->setLabel(QStringLiteral("Чистка"));
+        auto *window = new BadgeWindow(*state, false);
+        window->freezeAnimationAt(400);
+        window->QWidget::move(60, 60);
+        co_await stage.showWindow(window, false);
+        co_await stage.settle(300ms);
+        stage.capture(QStringLiteral("badge-%1").arg(QString::fromLatin1(c.name)));
+        stage.clear();
+    }
+}
+
+} // namespace
+
+QList<Scene> badgeScenes()
+{
+    return {{QStringLiteral("badge"), true, &badge}};
+}
+
+} // namespace quorvel::screenshots

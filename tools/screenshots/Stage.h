@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+
+namespace quorvel::screenshots {
+
+// Where a scene shows its widgets and how it drives them: real input through XTest (xdotool) at the
+// X server, and pictures of the screen as the X server holds it (the root window's pixels, cropped to
+// the scene's window and any menu or tool tip it opened), never a widget's own rendering.
+class Stage : public QObject {
+public:
+    Stage(QDir output, QString suffix);
+
+    // A top-level window for the scene on the backdrop of the panel, holding `content` padded by
+    // `padding`; shown, raised, active and settled. The stage owns it until the scene ends.
+    QCoro::Task<QWidget *> show(QWidget *content, int padding = 16);
+    // Shows `window` as it is (a floating panel, a badge).
+    QCoro::Task<void> showWindow(QWidget *window, bool activate = true);
+    // Closes the scene's windows and popups.
+    void clear();
+
+    // Pointer and keys at the X server. Positions are in `widget`'s coordinates; the default is its
+    // centre.
+    QCoro::Task<void> hover(QWidget *widget);
+    QCoro::Task<void> hover(QWidget *widget, QPoint at);
+    QCoro::Task<void> parkPointer();
+    QCoro::Task<void> press();
+    QCoro::Task<void> release();
+    QCoro::Task<void> click(QWidget *widget);
+    QCoro::Task<void> click(QWidget *widget, QPoint at);
+    // Wheel steps over the widget: positive scrolls down.
+    QCoro::Task<void> wheel(QWidget *widget, int steps);
+    QCoro::Task<void> type(const QString &text);
+    // A key by its X name: "Tab", "Escape", "Down".
+    QCoro::Task<void> key(const QString &name);
+    // Resizes the top-level window through the window manager.
+    QCoro::Task<void> resizeWindow(QWidget *window, QSize size);
+
+    // Lets the application handle what came in and the X server receive the repaint.
+    QCoro::Task<void> settle(std::chrono::milliseconds time = std::chrono::milliseconds(150));
+    // Saves the screen under the scene's windows and open popups as "<name><suffix>.png".
+    void capture(const QString &name);
+
+    QStringList saved() const { return m_saved; }
+    QStringList failures() const { return m_failures; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<void> xdotool(QStringList arguments);
+    QPoint toScreen(QWidget *widget, QPoint at) const;
+
+    QDir m_output;
+    QString m_suffix;
+    QList<QPointer<QWidget>> m_windows;
+    QStringList m_saved;
+    QStringList m_failures;
+    // When the application last received input; settling waits until input has stopped coming.
+    QElapsedTimer m_sinceInput;
+};
+
+} // namespace quorvel::screenshots
