@@ -102,6 +102,7 @@ void AppDelegate::start()
     if (m_started)
         return;
     m_started = true;
+    QCoreApplication::instance()->installEventFilter(this);
     // 1. The single-instance check ran before this object was made (ApplicationRoot), so that a later
     //    launch never reads the history.
     installMainMenu();                                     // 2
@@ -364,7 +365,19 @@ void AppDelegate::quitWhenIdle()
     if (quit)
         quit();
     else
-        QCoreApplication::quit();
+        // exit, not quit: quit would come back here as a quit event.
+        QCoreApplication::exit(0);
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    // Any other way of quitting (QCoreApplication::quit from a view, the session manager) goes through
+    // the same end, so a running dictation is never dropped.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && !m_quitCalled) {
+        requestQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::logPhase()

@@ -80,7 +80,8 @@ public:
     // The application was opened again (a second launch): shows the panel.
     void reopen();
     // Ends the program: a running dictation first ends as Escape ends it, so its words are kept in the
-    // history; then the event loop quits. `quit` null: QCoreApplication::quit.
+    // history; then the event loop quits. `quit` null: QCoreApplication::exit. Once started, a quit
+    // asked of the application object (QCoreApplication::quit) comes here too.
     void requestQuit();
     std::function<void()> quit;
 
@@ -107,6 +108,9 @@ public:
 
     // The log line of an insertion's outcome.
     static QString describe(InsertOutcome outcome);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void installMainMenu();

@@ -97,6 +97,15 @@ TEST(AppDelegateQuit, QuitWithoutADictationQuitsAtOnce)
     EXPECT_EQ(world.quits, 1);
 }
 
+TEST(AppDelegateQuit, QuitAskedOfTheApplicationObjectGoesThroughTheDelegate)
+{
+    DelegateFixture world;
+    world.start();
+    QEvent quit(QEvent::Quit);
+    EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit));
+    EXPECT_EQ(world.quits, 1);
+}
+
 TEST(AppDelegateQuit, QuitDuringADictationEndsItAsEscapeDoesAndKeepsItsWordsThenQuits)
 {
     DelegateFixture world;
