@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -83,6 +84,22 @@ TEST(EditMenu, EnablesWhatTheFieldAllowsAndActsOnIt)
     readOnly.selectAll();
     std::unique_ptr<QMenu> readOnlyMenu(EditMenu::makeFor(&readOnly));
     EXPECT_EQ(enabled(*readOnlyMenu), (QStringList{QStringLiteral("Скопировать"), QStringLiteral("Выбрать всё")}));
+}
+
+TEST(EditMenu, IsTheContextMenuOfEveryTextField)
+{
+    installEditMenu();
+    QLineEdit line;
+    QPlainTextEdit plain;
+    for (QWidget *target : {static_cast<QWidget *>(&line), static_cast<QWidget *>(plain.viewport())}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+        QApplication::sendEvent(target, &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Отменить\tCtrl+Z"));
+        menu->close();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace
