@@ -1,19 +1,28 @@
-// Microphone capture against the virtual microphone of scripts/with-audio (scripts/bench runs it
-// there), fed here at the pace of a real one. Targets: openMicrophone to the first chunk in the channel within 60 ms
-// (median), and capture costing at most 1 % of one core per second of audio.
+// Microphone capture against a timer-driven microphone (a null sink's monitor remapped as a source,
+// which hands over audio on the server's clock in the fragments the stream asks for, as an ALSA
+// microphone does), inside the private sound server of scripts/with-audio (scripts/bench runs it
+// there). Targets: capture at most 0.7 % of a core in the application and 1 % in the sound server per
+// second of audio, at most 25 wake-ups a second; open to the first chunk within 30 ms; stop to the
+// end of the channel within 5 ms plus the audio the server still held. The same figures for a
+// QAudioSource reading 20 ms periods, what capture was built on before, are reported beside them.
 #include "engine/audio/AudioCapture.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
-#include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -22,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int bytesPerSecond = 32000;
+const QString microphoneName = QStringLiteral("alsa_input.pci-bench.timer");
 
 double cpuSeconds(clockid_t clock)
 {
@@ -30,74 +40,67 @@ double cpuSeconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Speaks into the virtual microphone (48 kHz stereo, as most microphones are) in 10 ms pieces at
-// the pace of real audio, while armed.
-class Feeder {
-public:
-    Feeder() : m_path(qEnvironmentVariable("QUORVEL_VIRTUAL_MIC").toStdString())
-    {
-        m_thread = std::thread([this] { run(); });
-    }
-    ~Feeder()
-    {
-        m_running = false;
-        m_thread.join();
-    }
-    bool valid() const { return !m_path.empty(); }
-    // Throws away what an earlier round left in the pipe, then starts speaking.
-    void arm()
-    {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
-        char sink[4096];
-        while (fd >= 0 && ::read(fd, sink, sizeof sink) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-        m_armed = true;
-    }
-    void disarm() { m_armed = false; }
-    double cpuSeconds() const { return m_cpu.load(); }
-
-private:
-    void run()
-    {
-        const int fd = valid() ? ::open(m_path.c_str(), O_WRONLY) : -1;
-        const std::string piece(48000 * 4 / 100, '\x11');
-        auto next = Clock::now();
-        while (m_running && fd >= 0) {
-            next += std::chrono::milliseconds(10);
-            if (m_armed && ::write(fd, piece.data(), piece.size()) < 0)
-                break;
-            m_cpu = ::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            std::this_thread::sleep_until(next);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    std::string m_path;
-    std::atomic<bool> m_running{true};
-    std::atomic<bool> m_armed{false};
-    std::atomic<double> m_cpu{0};
-    std::thread m_thread;
-};
-
-Feeder &feeder()
+long voluntarySwitches()
 {
-    static Feeder instance;
-    return instance;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The CPU seconds the private sound server has used: the pulseaudio process whose runtime folder
+// is ours.
+qint64 serverPid()
+{
+    const QByteArray runtime = qgetenv("PULSE_RUNTIME_PATH");
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!runtime.isEmpty() && cmdline.open(QIODevice::ReadOnly)) {
+            const QByteArray line = cmdline.readAll();
+            if (line.startsWith("pulseaudio") && line.contains(runtime))
+                return entry.toLongLong();
+        }
+    }
+    return 0;
+}
+
+double serverCpuSeconds()
+{
+    static const qint64 pid = serverPid();
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (pid == 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+    // After the name: state is field 1; utime and stime are fields 12 and 13.
+    return double(fields.value(12).toLongLong() + fields.value(13).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+bool makeMicrophone()
+{
+    static const bool made = [] {
+        const auto pactl = [](const QStringList &arguments) {
+            QProcess process;
+            process.start("pactl", arguments);
+            return process.waitForFinished(10000) && process.exitCode() == 0;
+        };
+        return pactl({"load-module", "module-null-sink", "sink_name=bench_speaker", "format=s16le", "rate=16000",
+                      "channels=1"}) &&
+               pactl({"load-module", "module-remap-source", "source_name=" + microphoneName,
+                      "master=bench_speaker.monitor", "format=s16le", "rate=16000", "channels=1", "remix=no"});
+    }();
+    return made;
 }
 
 bool ready(benchmark::State &state)
 {
-    if (feeder().valid())
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER") && makeMicrophone())
         return true;
-    state.SkipWithError("no virtual microphone: run under scripts/with-audio --silent");
+    state.SkipWithError("no private sound server: run under scripts/with-audio --silent");
     return false;
 }
 
 struct Reading {
     qint64 bytes = 0;
+    int chunks = 0;
     bool ended = false;
     std::exception_ptr error;
 };
@@ -110,6 +113,7 @@ QCoro::Task<void> readAll(Channel<QByteArray>::Receiver audio, std::shared_ptr<R
             if (!chunk)
                 break;
             out->bytes += chunk->size();
+            ++out->chunks;
         }
     } catch (...) {
         out->error = std::current_exception();
@@ -118,91 +122,143 @@ QCoro::Task<void> readAll(Channel<QByteArray>::Receiver audio, std::shared_ptr<R
 }
 
 // Sleeps between events, so that the measured CPU time is the capture's and not a polling loop's.
-bool runUntil(const std::function<bool()> &done)
+bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    QDeadlineTimer deadline(std::chrono::seconds(10));
+    QDeadlineTimer deadline(limit);
     QTimer wakeUp;
-    wakeUp.start(100);
+    wakeUp.start(int(std::min<qint64>(limit.count(), 1000)));
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
-// The argument is the capture period in milliseconds: the shipped one, and a longer one to show
-// what fewer wake-ups save.
-CaptureTimings timings(const benchmark::State &state)
-{
-    CaptureTimings timings;
-    timings.period = std::chrono::milliseconds(state.range(0));
-    return timings;
-}
-
-void endCapture(Microphone &microphone, const std::shared_ptr<Reading> &reading, benchmark::State &state)
-{
-    microphone.stop();
-    if (!runUntil([&] { return reading->ended; }) || reading->error)
-        state.SkipWithError("the capture did not end normally");
-}
-
-void BM_OpenMicrophoneToFirstChunk(benchmark::State &state)
+void BM_OpenToFirstChunk(benchmark::State &state)
 {
     if (!ready(state))
         return;
     for (auto _ : state) {
-        feeder().arm();
         const auto start = Clock::now();
-        Microphone microphone = openMicrophone(std::nullopt, timings(state));
+        Microphone microphone = openMicrophone(microphoneName);
         auto reading = std::make_shared<Reading>();
         readAll(std::move(microphone.audio), reading);
         const bool arrived = runUntil([&] { return reading->bytes > 0 || reading->ended; });
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        feeder().disarm();
-        if (!arrived || reading->bytes == 0) {
-            state.SkipWithError("no chunk arrived: run under scripts/with-audio");
-            return;
-        }
-        endCapture(microphone, reading, state);
-    }
-}
-BENCHMARK(BM_OpenMicrophoneToFirstChunk)
-    ->Arg(CaptureTimings().period.count())
-    ->Arg(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-
-// The process's CPU time while two seconds of audio are captured and read, less the feeder's.
-void BM_CaptureCpuPerSecondOfAudio(benchmark::State &state)
-{
-    if (!ready(state))
-        return;
-    double percent = 0;
-    for (auto _ : state) {
-        feeder().arm();
-        Microphone microphone = openMicrophone(std::nullopt, timings(state));
-        auto reading = std::make_shared<Reading>();
-        readAll(std::move(microphone.audio), reading);
-        if (!runUntil([&] { return reading->bytes > 0 || reading->ended; })) {
+        microphone.stop();
+        if (!arrived || reading->bytes == 0 || !runUntil([&] { return reading->ended; })) {
             state.SkipWithError("no chunk arrived");
             return;
         }
-        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double feeding = feeder().cpuSeconds();
-        const qint64 firstBytes = reading->bytes;
-        runUntil([&] { return reading->bytes - firstBytes >= 2 * bytesPerSecond; });
-        const double used = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) - (feeder().cpuSeconds() - feeding);
-        const double audioSeconds = double(reading->bytes - firstBytes) / bytesPerSecond;
-        percent = 100.0 * used / audioSeconds;
-        feeder().disarm();
-        endCapture(microphone, reading, state);
     }
-    state.counters["cpu_percent_of_core"] = percent;
 }
-BENCHMARK(BM_CaptureCpuPerSecondOfAudio)
-    ->Arg(CaptureTimings().period.count())
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_OpenToFirstChunk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From stop() to the end of the channel, a second into a capture with 100 ms fragments.
+void BM_StopToChannelEnd(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        Microphone microphone = openMicrophone(microphoneName);
+        auto reading = std::make_shared<Reading>();
+        readAll(std::move(microphone.audio), reading);
+        runUntil([&] { return reading->bytes >= bytesPerSecond || reading->ended; });
+        const auto start = Clock::now();
+        microphone.stop();
+        const bool ended = runUntil([&] { return reading->ended; });
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!ended || reading->error) {
+            state.SkipWithError("the capture did not end normally");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StopToChannelEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Per second of audio after the first chunk: the application's CPU, the sound server's CPU and the
+// application's voluntary context switches (all threads).
+struct Cost {
+    double appPercent = 0;
+    double serverPercent = 0;
+    double wakeups = 0;
+};
+
+Cost measure(const std::function<qint64()> &bytes)
+{
+    const double app = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double server = serverCpuSeconds();
+    const long switches = voluntarySwitches();
+    const qint64 first = bytes();
+    runUntil([&] { return bytes() - first >= 3 * bytesPerSecond; });
+    const double seconds = double(bytes() - first) / bytesPerSecond;
+    return Cost{100.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - app) / seconds,
+                100.0 * (serverCpuSeconds() - server) / seconds, double(voluntarySwitches() - switches) / seconds};
+}
+
+void report(benchmark::State &state, const Cost &cost)
+{
+    state.counters["app_cpu_percent"] = cost.appPercent;
+    state.counters["server_cpu_percent"] = cost.serverPercent;
+    state.counters["wakeups_per_s"] = cost.wakeups;
+}
+
+void BM_CaptureCostPerSecondOfAudio(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Cost cost;
+    for (auto _ : state) {
+        Microphone microphone = openMicrophone(microphoneName);
+        auto reading = std::make_shared<Reading>();
+        readAll(std::move(microphone.audio), reading);
+        if (!runUntil([&] { return reading->chunks >= 2 || reading->ended; })) {
+            state.SkipWithError("no chunk arrived");
+            return;
+        }
+        cost = measure([&] { return reading->bytes; });
+        microphone.stop();
+        runUntil([&] { return reading->ended; });
+    }
+    report(state, cost);
+}
+BENCHMARK(BM_CaptureCostPerSecondOfAudio)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with a QAudioSource reading 20 ms periods on the main thread.
+void BM_QAudioSourceCostPerSecondOfAudio(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    Cost cost;
+    for (auto _ : state) {
+        QAudioDevice device;
+        runUntil([&] {
+            for (const QAudioDevice &input : QMediaDevices::audioInputs()) {
+                if (input.id() == microphoneName.toUtf8())
+                    device = input;
+            }
+            return !device.isNull();
+        });
+        QAudioFormat format;
+        format.setSampleRate(16000);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        QAudioSource source(device, format);
+        source.setBufferSize(bytesPerSecond / 50);
+        QIODevice *input = source.start();
+        if (!input) {
+            state.SkipWithError("QAudioSource did not start");
+            return;
+        }
+        qint64 bytes = 0;
+        QByteArray buffer(bytesPerSecond, Qt::Uninitialized);
+        QObject::connect(input, &QIODevice::readyRead, input,
+                         [&] { bytes += std::max<qint64>(0, input->read(buffer.data(), buffer.size())); });
+        runUntil([&] { return bytes > 0; });
+        cost = measure([&] { return bytes; });
+        source.stop();
+    }
+    report(state, cost);
+}
+BENCHMARK(BM_QAudioSourceCostPerSecondOfAudio)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,8 @@
-// A whole dictation by the dictation key, live: an X server of the benchmark's own, the virtual
-// microphone of scripts/with-audio --silent (scripts/bench runs it there), the development backend in
-// this process answering at once, and another program's text on the clipboard.
+// A whole dictation by the dictation key, live: an X server of the benchmark's own with a window
+// manager, a timer-driven microphone in the sound server of scripts/with-audio --silent and a session
+// bus with the accessibility bus (scripts/bench runs it inside scripts/with-audio --silent and
+// scripts/with-session-bus), the development backend in this process answering at once, and another
+// program's text on the clipboard (this executable started again to own it).
 //
 // Targets (medians):
 // - from the press of the dictation key to the first audio chunk leaving the microphone, the token
@@ -14,7 +16,7 @@
 //   less that answer is release_to_paste_less_backend; release_to_end_of_audio and finished_to_paste
 //   are the parts before and after the backend. Step by step: the release reaching the session, which
 //   asks the microphone to stop (step1), the microphone's audio ending on the main thread (step2: the
-//   capture thread stops its source before it ends the stream; finishing_work is the controller's own
+//   capture hands over the audio the server still held first; finishing_work is the controller's own
 //   work meanwhile, giving the mode keys back and showing the badge's processing), the end of the
 //   audio reaching the backend (step3), the backend's last message ending the results at the
 //   controller (step4), the controller's ending up to its insert call (step5: the record is saved
@@ -23,8 +25,9 @@
 //
 // Each counter is the median of its repetition's iterations, in milliseconds. The headline time is
 // Google Benchmark's mean of the repetition's iterations.
+#include "ClipboardOwnerProcess.h"
 #include "DictationWorld.h"
-#include "MicrophoneFeeder.h"
+#include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
 
 #include "Recognizer.h"
@@ -41,13 +44,13 @@ using namespace std::chrono_literals;
 namespace {
 
 DictationWorld *theWorld = nullptr;
-MicrophoneFeeder *theFeeder = nullptr;
+TimerMicrophone *theMicrophone = nullptr;
 
 // The world, or a reason to skip.
 DictationWorld *world(benchmark::State &state)
 {
-    if (!theFeeder || !theFeeder->isOpen()) {
-        state.SkipWithError("no virtual microphone: run under scripts/with-audio --silent");
+    if (!theMicrophone || !theMicrophone->isOpen()) {
+        state.SkipWithError("no sound server: run under scripts/with-audio --silent");
         return nullptr;
     }
     if (!theWorld || !theWorld->failure().isEmpty()) {
@@ -98,7 +101,6 @@ void BM_PressToMicrophoneCapturing(benchmark::State &state)
     const DictationStamps &at = w->stamps();
     Breakdown breakdown;
     for (auto _ : state) {
-        theFeeder->drain();
         w->beginDictation();
         const auto pressed = w->pressDictationKey();
         DictationWorld::runUntil([&] { return at.backendAudio || failed(*w); });
@@ -155,7 +157,6 @@ void BM_ReleaseToPasteKeystroke(benchmark::State &state)
             state.SkipWithError("the clipboard did not notice another owner");
             return;
         }
-        theFeeder->drain();
         w->beginDictation();
         w->pressDictationKey();
         DictationWorld::runUntil(
@@ -184,13 +185,16 @@ BENCHMARK(BM_ReleaseToPasteKeystroke)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    return bench::runOnPrivateXServer(argc, argv, [](const QByteArray &display) {
-        MicrophoneFeeder feeder;
-        DictationWorld world(display);
-        theFeeder = &feeder;
+    int status = 0;
+    if (ClipboardOwnerProcess::runIfAsked(argc, argv, &status))
+        return status;
+    return bench::runOnPrivateXServer(argc, argv, bench::Desktop::withWindowManager, [](const QByteArray &display) {
+        TimerMicrophone microphone;
+        DictationWorld world(display, TimerMicrophone::name());
+        theMicrophone = &microphone;
         theWorld = &world;
         benchmark::RunSpecifiedBenchmarks();
         theWorld = nullptr;
-        theFeeder = nullptr;
+        theMicrophone = nullptr;
     });
 }

@@ -46,8 +46,9 @@ QCoro::Task<void> forward(typename Channel<T>::Receiver from, typename Channel<T
 
 } // namespace
 
-DictationWorld::DictationWorld(const QByteArray &display)
+DictationWorld::DictationWorld(const QByteArray &display, const QString &microphoneUID)
 {
+    m_settings.setMicrophoneUID(microphoneUID);
     build(display);
 }
 
@@ -109,7 +110,11 @@ bool DictationWorld::build(const QByteArray &display)
     }
     m_optionKey = x11::xKeyCodeForKeyCode(58).value_or(0);
     m_rKey = x11::xKeyCodeForKeyCode(15).value_or(0);
-    m_clipboardOwner = std::make_unique<ClipboardOwner>(QStringLiteral("Текст, скопированный раньше").toUtf8());
+    m_clipboardOwner = std::make_unique<ClipboardOwnerProcess>(QStringLiteral("Текст, скопированный раньше").toUtf8());
+    if (!m_clipboardOwner->isRunning()) {
+        m_failure = QStringLiteral("the other program owning the clipboard did not start");
+        return false;
+    }
     if (!giveClipboardToOtherProgram()) {
         m_failure = QStringLiteral("the clipboard did not notice another owner");
         return false;

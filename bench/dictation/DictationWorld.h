@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClipboardOwner.h"
+#include "ClipboardOwnerProcess.h"
 #include "DictationStamps.h"
 #include "FakeTokenStorage.h"
 #include "OtherXClient.h"
@@ -32,7 +32,8 @@
 // the dictation in progress goes to stamps(). Main thread.
 class DictationWorld {
 public:
-    explicit DictationWorld(const QByteArray &display);
+    // Captures from the microphone `microphoneUID`.
+    DictationWorld(const QByteArray &display, const QString &microphoneUID);
     ~DictationWorld();
     DictationWorld(const DictationWorld &) = delete;
     DictationWorld &operator=(const DictationWorld &) = delete;
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<quorvel::DictationController> m_controller;
     std::unique_ptr<quorvel::TriggerRouter> m_router;
     std::unique_ptr<quorvel::DictationHotKeys> m_keys;
-    std::unique_ptr<ClipboardOwner> m_clipboardOwner;
+    std::unique_ptr<ClipboardOwnerProcess> m_clipboardOwner;
     std::unique_ptr<quorvel::test::OtherXClient> m_keyboard;
     quint8 m_optionKey = 0;
     quint8 m_rKey = 0;

@@ -32,7 +32,7 @@ QCoro::Task<void> consume(std::shared_ptr<RecognitionStream> stream, std::shared
 {
     try {
         while (true) {
-            QCoro::Task<std::optional<Recognition>> reading = stream->next();
+            auto reading = stream->next();
             const std::optional<Recognition> value = co_await reading;
             if (!value)
                 break;

@@ -18,6 +18,13 @@ public:
     virtual void shown(quint64 nativeWindow) = 0;
     // Whether a compositing manager runs, so that a translucent window really shows what is behind it.
     virtual bool hasCompositor() const = 0;
+    // Whether the window manager may give the window the keyboard when it is clicked, beyond the input
+    // hint the toolkit sets. Nothing by default.
+    virtual void setTakesKeyboard(quint64 nativeWindow, bool takes)
+    {
+        Q_UNUSED(nativeWindow);
+        Q_UNUSED(takes);
+    }
 };
 
 } // namespace quorvel

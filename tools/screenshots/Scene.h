@@ -24,6 +24,7 @@ QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
 QList<Scene> badgeScenes();
+QList<Scene> shellScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();

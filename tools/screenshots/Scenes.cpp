@@ -6,7 +6,7 @@ namespace quorvel::screenshots {
 // add it here.
 QList<Scene> allScenes()
 {
-    return kitScenes() + controlsScenes() + settingsBlockScenes() + badgeScenes();
+    return kitScenes() + controlsScenes() + settingsBlockScenes() + badgeScenes() + shellScenes();
 }
 
 } // namespace quorvel::screenshots

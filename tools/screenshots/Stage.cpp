@@ -184,6 +184,16 @@ QCoro::Task<void> Stage::click(QWidget *widget, QPoint at)
     }
 }
 
+QCoro::Task<void> Stage::clickScreen(QPoint global, int button)
+{
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QString x = QString::number(int(global.x() * ratio));
+    const QString y = QString::number(int(global.y() * ratio));
+    co_await xdotool(QStringList() << QStringLiteral("mousemove") << x << y);
+    co_await xdotool(QStringList() << QStringLiteral("click") << QString::number(button));
+    co_await settle(250ms);
+}
+
 QCoro::Task<void> Stage::wheel(QWidget *widget, int steps)
 {
     co_await hover(widget);
@@ -220,9 +230,9 @@ QCoro::Task<void> Stage::settle(std::chrono::milliseconds time)
         co_await sleepFor(50ms);
 }
 
-void Stage::capture(const QString &name)
+void Stage::capture(const QString &name, const QRect &alsoShow)
 {
-    QRect area;
+    QRect area = alsoShow;
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
         if (window && window->isVisible())
             area |= window->geometry();

@@ -35,6 +35,9 @@ public:
     QCoro::Task<void> release();
     QCoro::Task<void> click(QWidget *widget);
     QCoro::Task<void> click(QWidget *widget, QPoint at);
+    // A click of that X button (1 left, 3 right) at a place on the screen, in Qt's global coordinates, for
+    // what is no widget of the scene (a tray icon).
+    QCoro::Task<void> clickScreen(QPoint global, int button = 1);
     // Wheel steps over the widget: positive scrolls down.
     QCoro::Task<void> wheel(QWidget *widget, int steps);
     QCoro::Task<void> type(const QString &text);
@@ -45,8 +48,9 @@ public:
 
     // Lets the application handle what came in and the X server receive the repaint.
     QCoro::Task<void> settle(std::chrono::milliseconds time = std::chrono::milliseconds(150));
-    // Saves the screen under the scene's windows and open popups as "<name><suffix>.png".
-    void capture(const QString &name);
+    // Saves the screen under the scene's windows and open popups as "<name><suffix>.png"; `alsoShow` adds
+    // a part of the screen that belongs to no window of the scene (a tray icon).
+    void capture(const QString &name, const QRect &alsoShow = {});
 
     QStringList saved() const { return m_saved; }
     QStringList failures() const { return m_failures; }

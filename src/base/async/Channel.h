@@ -35,8 +35,9 @@ public:
 // its own thread's event loop. Values arrive in push order; after finish() the consumer drains what
 // is left and then gets nullopt; after fail() it drains and then the error is rethrown.
 //
-// The consumer going away (the receiver destroyed or closed) drops what is queued, requests stop on
-// the senders' stopToken() and makes every later push() return false, so the producer can stop.
+// The consumer going away (the receiver destroyed or closed, or the thread it receives on ended)
+// drops what is queued, requests stop on the senders' stopToken() and makes every later push()
+// return false, so the producer can stop. An ended thread is noticed at the next push.
 //
 // The channel's mutex guards only the queue and the end state; nothing runs under it but those.
 template <typename T> class Channel {
@@ -49,6 +50,21 @@ template <typename T> class Channel {
         std::exception_ptr error;
         std::shared_ptr<detail::Waiter> waiter;
         std::stop_source consumerGone;
+        // The thread the consumer receives on, known from its first receive. Once that thread has
+        // ended nobody can receive any more: the channel counts as closed.
+        std::shared_ptr<detail::ThreadContext> consumer;
+
+        // Called with the mutex held: closes the channel when the consumer's thread has ended, and
+        // answers whether it did; the caller then requests stop on consumerGone after unlocking.
+        bool closeIfConsumerEndedLocked()
+        {
+            if (end != End::Open || !consumer || !consumer->hasEnded())
+                return false;
+            end = End::Closed;
+            items.clear();
+            waiter.reset();
+            return true;
+        }
 
         bool readyLocked() const { return !items.empty() || end != End::Open; }
 
@@ -105,6 +121,11 @@ public:
             std::shared_ptr<detail::Waiter> woken;
             {
                 QMutexLocker locker(&state().mutex);
+                if (state().closeIfConsumerEndedLocked()) {
+                    locker.unlock();
+                    state().consumerGone.request_stop();
+                    return false;
+                }
                 if (state().end != State::End::Open)
                     return false;
                 state().items.push_back(std::move(value));
@@ -237,7 +258,10 @@ public:
             {
                 if (!m_state)
                     return true;
+                std::shared_ptr<detail::ThreadContext> here = detail::ThreadContext::current();
                 QMutexLocker locker(&m_state->mutex);
+                if (!m_state->consumer)
+                    m_state->consumer = std::move(here);
                 return m_state->readyLocked();
             }
 
@@ -294,13 +318,6 @@ public:
             std::shared_ptr<std::stop_callback<OnStop>> m_onStop;
         };
 
-        static QCoro::Task<std::optional<T>> receive(std::shared_ptr<State> state, std::stop_token stop)
-        {
-            Awaiter awaiter(std::move(state), std::move(stop));
-            std::optional<T> value = co_await awaiter;
-            co_return value;
-        }
-
         // Ends on either token; how race() and withTimeout() add their own stop to the caller's.
         static QCoro::Task<std::optional<T>> receiveUntilEither(std::shared_ptr<State> state, std::stop_token stop,
                                                                 std::stop_token other)
@@ -319,8 +336,11 @@ public:
             {
                 return receiveUntilEither(this->m_state, this->m_stop, std::move(kitStop));
             }
-            // As a task, for code that keeps one in a local before awaiting it.
-            operator QCoro::Task<std::optional<T>>() const { return receive(this->m_state, this->m_stop); }
+            // No conversion to a task: a task runs at once and no stop of race() or withTimeout()
+            // would reach it, so a receive they abandoned would take the next value and lose it.
+            // Keep a receive in a local as it is (`auto reading = receiver.next(stop);`) and await
+            // that, or hand it to the kit as work.
+            operator QCoro::Task<std::optional<T>>() const = delete;
 
         private:
             friend class Receiver;

@@ -41,6 +41,12 @@ void ThreadContext::post(std::function<void()> work)
         QMetaObject::invokeMethod(m_target, std::move(work), Qt::QueuedConnection);
 }
 
+bool ThreadContext::hasEnded() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_target == nullptr;
+}
+
 void ThreadContext::end()
 {
     QObject *target = nullptr;

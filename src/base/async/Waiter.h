@@ -24,6 +24,8 @@ public:
     static std::shared_ptr<ThreadContext> current();
 
     bool isCurrentThread() const { return std::this_thread::get_id() == m_thread; }
+    // Whether the thread has ended. Callable from any thread.
+    bool hasEnded() const;
 
     // Runs `work` on a later turn of the thread's event loop; drops it once the thread has ended.
     // Callable from any thread.
@@ -41,7 +43,7 @@ private:
     void end();
 
     const std::thread::id m_thread;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QObject *m_target; // guarded by m_mutex; null once the thread has ended
 };
 

@@ -211,8 +211,8 @@ void appendRecord(DecodedHistory &history, std::optional<Transcript> transcript)
         history.damaged = true;
 }
 
-// The slow way, for a file that is JSON but holds a number the reader cannot represent (an integer
-// beyond 64 bits, 1e400), which fails the whole array at once: each element is read on its own, so only
+// The slow way, for a file that is JSON but holds a number the reader cannot represent (1e400), which
+// fails the whole array at once: each element is read on its own, so only
 // the record with that number is lost. Anything else that is not JSON still fails the whole file.
 DecodedHistory decodeElementByElement(simdjson::dom::parser &parser, QByteArrayView json)
 {
@@ -249,8 +249,18 @@ DecodedHistory decodeHistory(const QByteArray &bytes)
     DecodedHistory result;
     simdjson::dom::parser parser;
     simdjson::dom::array elements;
-    const simdjson::error_code error =
-        parser.parse(json.data(), size_t(json.size()), !padded).get_array().get(elements);
+    simdjson::error_code error = parser.parse(json.data(), size_t(json.size()), !padded).get_array().get(elements);
+    // An integer beyond 64 bits (an unknown member's, or a date another program wrote without an
+    // exponent) is read as the double it stands for: the text is read again with such integers
+    // given a fraction.
+    std::optional<QByteArray> widened;
+    if (error == simdjson::NUMBER_ERROR && numbersAreWellFormed(json)) {
+        widened = widenLongIntegers(json);
+        if (widened) {
+            json = *widened;
+            error = parser.parse(json.data(), size_t(json.size()), true).get_array().get(elements);
+        }
+    }
     if (error == simdjson::NUMBER_ERROR)
         return decodeElementByElement(parser, json);
     if (error != simdjson::SUCCESS) {

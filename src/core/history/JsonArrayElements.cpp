@@ -130,4 +130,36 @@ bool numbersAreWellFormed(QByteArrayView json)
     return true;
 }
 
+std::optional<QByteArray> widenLongIntegers(QByteArrayView json)
+{
+    // 2^64 has 20 digits: anything shorter fits a 64-bit integer, signed or not.
+    constexpr qsizetype longDigits = 20;
+    QByteArray widened;
+    qsizetype copied = 0;
+    StringTracker strings;
+    for (qsizetype at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (strings.inString(c) || (c != '-' && !isDigit(c)))
+            continue;
+        const qsizetype length = numberLength(json.sliced(at));
+        if (length == 0)
+            return std::nullopt;
+        const QByteArrayView number = json.sliced(at, length);
+        const qsizetype digits = length - (number.startsWith('-') ? 1 : 0);
+        const bool integer = !number.contains('.') && !number.contains('e') && !number.contains('E');
+        at += length;
+        if (integer && digits >= longDigits) {
+            widened.append(json.sliced(copied, at - copied));
+            widened.append(".0");
+            copied = at;
+        }
+        // The character that ended the number is no part of a string or of another number.
+        --at;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    widened.append(json.sliced(copied));
+    return widened;
+}
+
 } // namespace quorvel

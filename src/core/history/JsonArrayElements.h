@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
@@ -17,5 +18,10 @@ std::optional<QList<QByteArrayView>> topLevelArrayElements(QByteArrayView json);
 // Whether every number outside the strings of this JSON text is written as JSON allows
 // (-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?), whatever its size.
 bool numbersAreWellFormed(QByteArrayView json);
+
+// The text with every integer of 20 digits or more outside its strings written as a number with a
+// fraction (12345678901234567890123 becomes 12345678901234567890123.0), which a reader takes as a
+// double instead of failing on an integer beyond 64 bits; none when it has no such integer.
+std::optional<QByteArray> widenLongIntegers(QByteArrayView json);
 
 } // namespace quorvel

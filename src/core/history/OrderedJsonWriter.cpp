@@ -125,8 +125,13 @@ void OrderedJsonWriter::number(double value)
     separate();
     char buffer[32];
     std::to_chars_result result{};
-    if (std::trunc(value) == value && std::fabs(value) <= largestExactInteger)
+    const bool whole = std::trunc(value) == value;
+    if (whole && std::fabs(value) <= largestExactInteger)
         result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    else if (whole)
+        // The shortest form of a larger whole double may be its bare digits (123456789012345667584),
+        // an integer beyond what readers hold in 64 bits; with an exponent it reads back as the double.
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     else
         result = std::to_chars(buffer, buffer + sizeof buffer, value);
     m_out.append(buffer, result.ptr - buffer);

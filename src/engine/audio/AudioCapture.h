@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/audio/CaptureSession.h"
 #include "engine/audio/Microphone.h"
+#include "engine/audio/PulseCapture.h"
 
 #include <QCoro/QCoroTask>
 
@@ -10,8 +10,8 @@
 namespace quorvel {
 
 // Opens the microphone with the given identifier (or the one chooseInputDevice picks) and returns
-// at once. Capture runs on a thread of its own, named "Quorvel.audio", that ends with it; every
-// failure, an unavailable device included, arrives as the end of `audio`.
+// at once. Capture runs on the sound server's shared connection, whose thread pushes the chunks;
+// every failure, an unavailable device included, arrives as the end of `audio`.
 Microphone openMicrophone(std::optional<QString> uid, CaptureTimings timings = {});
 
 // Whether the application may use the microphone. Linux has no per-application microphone

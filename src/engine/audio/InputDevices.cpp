@@ -1,30 +1,19 @@
 #include "engine/audio/InputDevices.h"
 
-#include "engine/audio/PulseServerInfo.h"
-
-#include <QMediaDevices>
+#include "engine/audio/PulseConnection.h"
 
 namespace quorvel {
 
 namespace {
 
-// Qt already leaves the monitors of outputs out of its inputs; PipeWire and PulseAudio end their
-// names with ".monitor", which keeps them out should a backend list them.
-bool isMonitor(const QByteArray &id)
-{
-    return id.endsWith(".monitor");
-}
+constexpr std::chrono::seconds listingLimit{1};
 
-QList<QAudioDevice> microphones()
+QList<InputDevice> describe(const PulseConnection::Listing &listing)
 {
-    QList<QAudioDevice> found = QMediaDevices::audioInputs();
-    found.removeIf([](const QAudioDevice &device) { return isMonitor(device.id()); });
-    return found;
-}
-
-InputDevice describe(const QAudioDevice &device)
-{
-    return InputDevice{QString::fromUtf8(device.id()), device.description(), isBuiltInSource(device.id())};
+    QList<InputDevice> devices;
+    for (const PulseConnection::Source &source : listing.sources)
+        devices.append(InputDevice{QString::fromUtf8(source.name), source.description, isBuiltInSource(source.name)});
+    return devices;
 }
 
 } // namespace
@@ -36,10 +25,8 @@ bool isBuiltInSource(const QByteArray &id)
 
 QList<InputDevice> inputDevices()
 {
-    QList<InputDevice> devices;
-    for (const QAudioDevice &device : microphones())
-        devices.append(describe(device));
-    return devices;
+    const std::optional<PulseConnection::Listing> listing = PulseConnection::shared().currentListing(listingLimit);
+    return listing ? describe(*listing) : QList<InputDevice>();
 }
 
 std::optional<qsizetype> chooseAmong(const QList<InputDevice> &devices, const std::optional<QString> &saved,
@@ -63,21 +50,18 @@ std::optional<qsizetype> chooseAmong(const QList<InputDevice> &devices, const st
     return std::nullopt;
 }
 
-std::optional<QAudioDevice> chooseInputDevice(const std::optional<QString> &saved)
+std::optional<InputDevice> chooseInputDevice(const std::optional<QString> &saved)
 {
-    const QList<QAudioDevice> found = microphones();
-    QList<InputDevice> devices;
-    for (const QAudioDevice &device : found)
-        devices.append(describe(device));
-    // Asked only when the first two rules choose nothing.
-    std::optional<qsizetype> index = chooseAmong(devices, saved, std::nullopt);
-    if (!index) {
-        const std::optional<QByteArray> name = defaultSourceName();
-        index = chooseAmong(devices, saved, name ? std::optional(QString::fromUtf8(*name)) : std::nullopt);
-    }
+    const std::optional<PulseConnection::Listing> listing = PulseConnection::shared().currentListing(listingLimit);
+    if (!listing)
+        return std::nullopt;
+    const QList<InputDevice> devices = describe(*listing);
+    const std::optional<qsizetype> index =
+        chooseAmong(devices, saved,
+                    listing->defaultSource ? std::optional(QString::fromUtf8(*listing->defaultSource)) : std::nullopt);
     if (!index)
         return std::nullopt;
-    return found[*index];
+    return devices[*index];
 }
 
 } // namespace quorvel

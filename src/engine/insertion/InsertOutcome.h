@@ -11,6 +11,7 @@ enum class InsertOutcome {
     copiedSecureField,   // only copied: the focused field is a password field
     copiedAppChanged,    // only copied: another application is in front
     copiedModifiersHeld, // only copied: modifier keys were still held when the wait ran out
+    copiedAfterFailure,  // only copied: the paste itself failed (the clipboard or the keystroke)
 };
 
 inline size_t qHash(InsertOutcome outcome, size_t seed = 0) noexcept

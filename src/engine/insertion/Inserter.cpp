@@ -102,13 +102,17 @@ void Inserter::insert(const QString &text, std::optional<qint32> expectedProcess
 QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expectedProcess, Completion completion,
                                     std::stop_token stop)
 {
+    QPointer<Inserter> self(this);
+    // Set before the completion runs, so that one which throws is not called again.
+    bool completed = false;
+    std::exception_ptr failure;
     try {
-        QPointer<Inserter> self(this);
         const bool released = co_await waitForModifiers();
         if (!self || stop.stop_requested())
             co_return;
         if (!released) {
             copyOnly(text);
+            completed = true;
             completion(InsertOutcome::copiedModifiersHeld);
             co_return;
         }
@@ -116,6 +120,7 @@ QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expected
             const std::optional<qint32> front = m_env.frontmostApp();
             if (!front || *front != *expectedProcess) {
                 copyOnly(text);
+                completed = true;
                 completion(InsertOutcome::copiedAppChanged);
                 co_return;
             }
@@ -126,17 +131,34 @@ QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expected
             co_return;
         if (secure) {
             copyOnly(text);
+            completed = true;
             completion(InsertOutcome::copiedSecureField);
             co_return;
         }
         co_await paste(text);
         if (!self || stop.stop_requested())
             co_return;
+        completed = true;
         completion(InsertOutcome::inserted);
     } catch (const Cancelled &) {
-    } catch (const std::exception &error) {
-        qWarning("Insertion failed: %s", error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    qWarning("Insertion failed: %s", describeError(failure));
+    if (completed)
+        co_return;
+    // The caller waits for an outcome (the badge stays busy until then), and the text must not be
+    // lost: it is copied, as when pasting is not safe.
+    if (self) {
+        try {
+            copyOnly(text);
+        } catch (...) {
+            qWarning("Copying after a failed insertion failed too: %s", describeError(std::current_exception()));
+        }
+    }
+    completion(InsertOutcome::copiedAfterFailure);
 }
 
 QCoro::Task<bool> Inserter::waitForModifiers()

@@ -18,7 +18,7 @@ QCoro::Task<void> AudioRelay::readMicrophone(std::stop_token stop)
 {
     try {
         while (true) {
-            QCoro::Task<std::optional<QByteArray>> reading = m_microphone.next(stop);
+            auto reading = m_microphone.next(stop);
             const std::optional<QByteArray> chunk = co_await reading;
             if (!chunk)
                 break;

@@ -75,7 +75,7 @@ QCoro::Task<void> sendAudio(const AudioStream &audio, RecognitionSocket &socket,
     bool lost = false;
     try {
         while (true) {
-            QCoro::Task<std::optional<QByteArray>> reading = audio.next(stop);
+            auto reading = audio.next(stop);
             std::optional<QByteArray> chunk = co_await reading;
             if (!chunk)
                 break;

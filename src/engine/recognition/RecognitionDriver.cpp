@@ -47,7 +47,7 @@ QCoro::Task<AttemptOutcome> relayResults(const RecognitionStream &results, Audio
     AttemptOutcome outcome;
     try {
         while (true) {
-            QCoro::Task<std::optional<Recognition>> reading = results.next(stop);
+            auto reading = results.next(stop);
             std::optional<Recognition> value = co_await reading;
             if (!value)
                 break;

@@ -19,8 +19,12 @@ DictationController::DictationController(HistoryStore &history, AppSettings &set
     Q_ASSERT(m_badge);
 }
 
-// The running session and the jobs are cancelled by their handles; their ends find the controller gone.
-DictationController::~DictationController() = default;
+// The running session and the jobs are cancelled (the session by its stop, the jobs by their
+// handles); their ends find the controller gone.
+DictationController::~DictationController()
+{
+    m_sessionStop.request_stop();
+}
 
 // Queries.
 

@@ -210,6 +210,9 @@ private:
     std::optional<Failure> m_processingError;
     std::function<void()> m_pendingAction;
     std::shared_ptr<DictationSession> m_session;
+    // Cancels the running session. Its own, not the task handle's: a task cancelled through its
+    // handle before its first turn never runs, and its session would never end.
+    std::stop_source m_sessionStop;
     TaskHandle<void> m_sessionTask;
     qsizetype m_consumed = 0;
     QList<quint32> m_modeKeyIDs;

@@ -162,6 +162,7 @@ void DictationController::insertFinished(InsertOutcome outcome, bool failed)
     case InsertOutcome::copiedSecureField:
     case InsertOutcome::copiedAppChanged:
     case InsertOutcome::copiedModifiersHeld:
+    case InsertOutcome::copiedAfterFailure:
         m_badge->flash(BadgeState::Kind::copied);
         return;
     case InsertOutcome::copiedNoPermission:

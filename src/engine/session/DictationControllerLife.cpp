@@ -33,9 +33,12 @@ void DictationController::start(Kind kind)
     setPhase(Phase::starting());
     notifyStateChange();
 
-    // Runs from the next turn of the event loop, after this call has finished setting up.
+    // Runs from the next turn of the event loop, after this call has finished setting up. Always
+    // runs, even when cancelled before that turn, so that every cancel ends in sessionEnded.
     QPointer<DictationController> self(this);
-    m_sessionTask = spawn([self, session](std::stop_token stop) { return runSession(self, session, stop); });
+    m_sessionStop = std::stop_source();
+    m_sessionTask =
+        spawn([self, session, stop = m_sessionStop.get_token()] { return runSession(self, session, stop); });
 }
 
 QCoro::Task<void> DictationController::runSession(QPointer<DictationController> self,
@@ -82,7 +85,7 @@ void DictationController::cancel()
         return;
     if (m_phase.kind == Phase::Kind::finishing)
         m_session->setFinishingEarly(true);
-    m_sessionTask.cancel();
+    m_sessionStop.request_stop();
 }
 
 void DictationController::resolveKind(Kind kind)

@@ -94,7 +94,7 @@ QCoro::Task<DictationSession::Outcome> DictationSession::record(QString token, s
     try {
         DictationDependencies::RecognitionStream results = m_deps.recognize(token, std::move(microphone.audio));
         while (true) {
-            QCoro::Task<std::optional<Recognition>> next = results.next(stop);
+            auto next = results.next(stop);
             std::optional<Recognition> result = co_await next;
             if (!result)
                 break;

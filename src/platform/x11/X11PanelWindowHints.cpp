@@ -1,5 +1,7 @@
 #include "platform/x11/X11PanelWindowHints.h"
 
+#include "platform/x11/X11FocusModel.h"
+
 #include <QList>
 
 #include <cstdlib>
@@ -100,6 +102,11 @@ void X11PanelWindowHints::shown(quint64 nativeWindow)
     sendToRoot(window, m_state, {addState, m_states[2], m_states[3], fromApplication, 0});
     sendToRoot(window, m_desktop, {allDesktops, fromApplication, 0, 0, 0});
     xcb_flush(m_connection);
+}
+
+void X11PanelWindowHints::setTakesKeyboard(quint64 nativeWindow, bool takes)
+{
+    X11FocusModel::setTakesFocus(m_connection, xcb_window_t(nativeWindow), takes);
 }
 
 } // namespace quorvel::x11

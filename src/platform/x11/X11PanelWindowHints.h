@@ -22,6 +22,8 @@ public:
     void shown(quint64 nativeWindow) override;
     // A compositing manager owns the selection _NET_WM_CM_S<screen> (screen 0: the panel's screen).
     bool hasCompositor() const override;
+    // Lists WM_TAKE_FOCUS in WM_PROTOCOLS or drops it (X11FocusModel).
+    void setTakesKeyboard(quint64 nativeWindow, bool takes) override;
 
 private:
     xcb_atom_t intern(const char *name) const;

@@ -58,7 +58,33 @@ void FloatingPanel::takeKeyboard()
     if (!isVisible())
         show();
     raise();
+    if (m_refusesKeyboard)
+        setAcceptsKeyboard(true);
     activateWindow();
+}
+
+void FloatingPanel::refuseKeyboardUntilAsked()
+{
+    m_refusesKeyboard = true;
+    // The widget's flags are handed to the window again on every show: the refusal is the standing
+    // state, lifted on the window alone while the panel has the keyboard.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    winId();
+    setAcceptsKeyboard(false);
+}
+
+void FloatingPanel::setAcceptsKeyboard(bool accepts)
+{
+    QWindow *window = windowHandle();
+    if (!window)
+        return;
+    // Changes the input hint in place; the widget's own flags would remap the window.
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    // A window that lists WM_TAKE_FOCUS is "globally active": a window manager that is clicked on it
+    // takes the keyboard from the application in front and offers it to the window, which declines,
+    // leaving it with nobody.
+    if (m_hints)
+        m_hints->setTakesKeyboard(quint64(winId()), accepts);
 }
 
 void FloatingPanel::keyPressEvent(QKeyEvent *event)
@@ -172,6 +198,8 @@ void FloatingPanel::mouseReleaseEvent(QMouseEvent *event)
 
 bool FloatingPanel::event(QEvent *event)
 {
+    if (m_refusesKeyboard && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide))
+        setAcceptsKeyboard(false);
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
         const QPoint pos = mapFromGlobal(QCursor::pos());
         const Qt::Edges edges = edgesAt(pos);

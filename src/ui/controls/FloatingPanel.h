@@ -34,6 +34,11 @@ public:
     void cancelOperation();
     // Shows the panel if needed and makes it the window that receives the keyboard.
     void takeKeyboard();
+    // From now on the window manager is told that the panel does not take the keyboard, so a click on a
+    // button or on the background leaves it with the application the user works in; `takeKeyboard` lifts
+    // that until the panel loses the keyboard or hides. Called before the panel is first shown.
+    void refuseKeyboardUntilAsked();
+    bool refusesKeyboardUntilAsked() const { return m_refusesKeyboard; }
 
     bool isTranslucent() const { return m_translucent; }
     // The colour the panel shows behind its content: the background tint at its alpha when
@@ -57,11 +62,13 @@ protected:
 
 private:
     void styleFocusedField(QWidget *now);
+    void setAcceptsKeyboard(bool accepts);
     Qt::Edges edgesAt(QPoint pos) const;
 
     std::shared_ptr<PanelWindowHints> m_hints;
     QMetaObject::Connection m_focusWatch;
     bool m_translucent = false;
+    bool m_refusesKeyboard = false;
     // A move by hand where the window system cannot move the window itself.
     std::optional<QPoint> m_dragOffset;
 };

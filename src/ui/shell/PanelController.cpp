@@ -2,7 +2,6 @@
 
 #include "base/DefaultsStore.h"
 #include "engine/session/DictationController.h"
-#include "platform/x11/X11FocusModel.h"
 #include "ui/controls/FloatingPanel.h"
 #include "ui/controls/PanelState.h"
 #include "ui/kit/Motion.h"
@@ -11,10 +10,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QWindow>
 
 namespace quorvel::ui {
 
@@ -53,10 +50,11 @@ PanelController::PanelController(DictationController &dictation, PanelState &sta
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &QTimer::timeout, this, &PanelController::saveFrame);
     // A quit within the save delay still keeps the last frame.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_saveTimer.isActive())
-            saveFrame();
-    });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_saveTimer.isActive())
+                saveFrame();
+        });
 }
 
 PanelController::~PanelController()
@@ -68,7 +66,8 @@ PanelController::~PanelController()
         delete m_animation;
     }
     if (m_panel) {
-        qApp->removeEventFilter(this);
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->removeEventFilter(this);
         m_panel->removeEventFilter(this);
         m_panel->onEscape = nullptr;
         delete m_panel;
@@ -90,20 +89,16 @@ void PanelController::show()
             setSettings(true);
     }
     // The panel does not activate itself when shown (see FloatingPanel): the keyboard stays where it is.
-    const bool hadKeyboard = m_panel->isActiveWindow();
     m_panel->show();
     m_panel->raise();
-    if (hadKeyboard)
-        setAcceptsKeyboard(true);
 }
 
 FloatingPanel *PanelController::makePanel()
 {
     auto *panel = new FloatingPanel();
     m_panel = panel;
-    // The widget's flags are handed to the window again on every show: the refusal is the standing state,
-    // lifted on the window alone while the panel has the keyboard.
-    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    // It takes the keyboard only when a view needs it: a click into a text field (below) or a request.
+    panel->refuseKeyboardUntilAsked();
     panel->setWindowTitle(QStringLiteral("Quorvel"));
     panel->setAccessibleName(QStringLiteral("Quorvel"));
     panel->resize(geometry::defaultSize);
@@ -135,9 +130,6 @@ FloatingPanel *PanelController::makePanel()
 
     m_lastFrame = panel->geometry();
     panel->installEventFilter(this);
-    // The native window exists from here on, so the keyboard rule holds from the first map.
-    panel->winId();
-    setAcceptsKeyboard(false);
     qApp->installEventFilter(this);
     if (m_persistsFrame) {
         m_savesFrame = true;
@@ -247,23 +239,8 @@ void PanelController::growToHeight(double height)
 
 void PanelController::takeKeyboard()
 {
-    if (!m_panel)
-        return;
-    setAcceptsKeyboard(true);
-    m_panel->takeKeyboard();
-}
-
-void PanelController::setAcceptsKeyboard(bool accepts)
-{
-    QWindow *window = m_panel ? m_panel->windowHandle() : nullptr;
-    if (!window)
-        return;
-    // Changes the window's input hint in place; the widget's own flags would remap the window.
-    window->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-            x11::X11FocusModel::setTakesFocus(x11->connection(), xcb_window_t(window->winId()), accepts);
-    }
+    if (m_panel)
+        m_panel->takeKeyboard();
 }
 
 bool PanelController::needsKeyboard(QObject *receiver) const
@@ -364,10 +341,6 @@ bool PanelController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress) {
         if (m_panel && !m_panel->isActiveWindow() && needsKeyboard(watched))
             takeKeyboard();
-        return QObject::eventFilter(watched, event);
-    }
-    if (watched == m_panel && (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
-        setAcceptsKeyboard(false);
         return QObject::eventFilter(watched, event);
     }
     if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {

@@ -50,9 +50,7 @@ public:
     // Notes the application in front as the dictation's context, refreshes the trust flag, makes the panel
     // on first use and shows it in front without taking the keyboard.
     void show();
-    // The panel, or null before the first show. It is never destroyed before the controller. Give it the
-    // keyboard through the controller's `takeKeyboard`, not the window's own: the controller lets the
-    // window take the keyboard only then (see `takeKeyboard`).
+    // The panel, or null before the first show. It is never destroyed before the controller.
     FloatingPanel *panel() const { return m_panel; }
     PanelState &state() const { return m_state; }
 
@@ -60,10 +58,9 @@ public:
     void sidebarChanged(bool open);
     void settingsChanged(bool showing);
     void growToHeight(double height);
-    // Makes the panel, when it exists, the window that receives the keyboard. Until then the window
-    // manager is told that the panel does not take the keyboard, so a click on a button or on the
-    // background leaves it with the application the user works in; a click into a text field asks for it
-    // here. Once the panel loses the keyboard or hides, it refuses it again.
+    // Makes the panel, when it exists, the window that receives the keyboard. Otherwise the panel takes it
+    // only on a click into an editable text view: a click on a button or on the background leaves it with
+    // the application the user works in (FloatingPanel::refuseKeyboardUntilAsked).
     void takeKeyboard();
     // Escape in the panel: cancels a busy dictation, else drops a pending action, else closes the mode
     // editor, else leaves the settings, else hides the panel.
@@ -85,7 +82,6 @@ private:
     void frameChangedByOthers(const QRect &before);
     void scheduleSave();
     void saveFrame();
-    void setAcceptsKeyboard(bool accepts);
     bool needsKeyboard(QObject *receiver) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -3,7 +3,6 @@
 #include "BuildConfig.h"
 #include "core/settings/AppSettings.h"
 #include "engine/session/DictationController.h"
-#include "ui/controls/FloatingPanel.h"
 #include "ui/controls/PanelState.h"
 #include "ui/kit/Symbols.h"
 #include "ui/shell/PanelController.h"

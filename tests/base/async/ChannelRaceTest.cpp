@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -32,7 +34,8 @@ using test::runUntil;
 
 QCoro::Task<std::optional<int>> receiving(Channel<int>::Receiver::Next next)
 {
-    return next;
+    std::optional<int> value = co_await next;
+    co_return value;
 }
 
 TEST(ChannelRace, AReceiveThatLosesInTheTurnAPushWokeItLeavesTheValueQueued)
@@ -132,7 +135,8 @@ TEST(ChannelRace, AWaitWhoseThreadHasEndedIsLeftAlone)
 
         switch (then) {
         case Then::push:
-            EXPECT_TRUE(sender.push(1));
+            EXPECT_FALSE(sender.push(1)) << "nobody is left to read it";
+            EXPECT_TRUE(sender.stopToken().stop_requested());
             break;
         case Then::stop:
             stop.request_stop();
@@ -143,6 +147,39 @@ TEST(ChannelRace, AWaitWhoseThreadHasEndedIsLeftAlone)
         }
         drainEvents();
         EXPECT_FALSE(waiting->done);
+    }
+}
+
+// A producer on a thread of its own, whose consumer's thread ends while the producer goes on: the
+// producer learns it as it would of a receiver destroyed, instead of filling the queue for ever.
+TEST(ChannelRace, AProducerWhoseConsumerThreadEndedSeesItsStop)
+{
+    for (const bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "the consumer waited" : "the consumer had received");
+        auto [sender, receiver] = Channel<int>::create();
+        std::shared_ptr<test::Captured<std::optional<int>>> received;
+        std::thread consumer([&, receiver = std::move(receiver)]() mutable {
+            if (!waiting)
+                sender.push(7);
+            received = capture(receiving(receiver.next()));
+            drainEvents();
+            // The receiver is left behind, as a frame that was never resumed would keep it.
+            static std::vector<std::unique_ptr<Channel<int>::Receiver>> leftBehind;
+            leftBehind.push_back(std::make_unique<Channel<int>::Receiver>(std::move(receiver)));
+        });
+        consumer.join();
+        EXPECT_EQ(received->done, !waiting);
+
+        std::atomic<bool> stopped = false;
+        std::stop_callback onStop(sender.stopToken(), [&] { stopped = true; });
+        int accepted = 0;
+        std::thread producer([&, sender = sender] {
+            for (int i = 0; i < 1000 && !stopped; ++i)
+                accepted += sender.push(i);
+        });
+        producer.join();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(accepted, 0);
     }
 }
 

@@ -41,7 +41,8 @@ QCoro::Task<void> drainChannel(Channel<int>::Receiver receiver, std::shared_ptr<
 // A receive as a task, for capture().
 QCoro::Task<std::optional<int>> receiving(Channel<int>::Receiver::Next next)
 {
-    return next;
+    std::optional<int> value = co_await next;
+    co_return value;
 }
 
 std::shared_ptr<Drained> consume(Channel<int>::Receiver receiver)

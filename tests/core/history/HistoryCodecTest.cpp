@@ -2,9 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace quorvel;
@@ -74,6 +76,52 @@ TEST(HistoryCodec, KeepsTheBytesOfAFileItWroteThroughALoadAndASave)
         R"("versions":[{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456789","date":789012399.1,"text":"b","mode":"prompt"}],)"
         R"("cancelled":false},{"id":"0A1B2C3D-4E5F-6789-ABCD-EF0123456780","date":1e+21,"text":"\u001f","versions":[],"cancelled":true}])";
     EXPECT_EQ(encodeHistory(decodeHistory(file).items), file);
+}
+
+// Every date the writer emits reads back as the same double: a whole one past 2^53 keeps an exponent.
+TEST(HistoryCodec, DatesReadBackEqual)
+{
+    const double cases[] = {0,
+                            -1,
+                            -763123400.125,
+                            9007199254740991.0,
+                            9007199254740992.0,
+                            9007199254740994.0,
+                            -9007199254740994.0,
+                            1e20,
+                            1.2345678901234567e20,
+                            -1.2345678901234567e20,
+                            1.7976931348623157e308,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min()};
+    for (const double date : cases) {
+        Transcript record = fullRecord();
+        record.date = Timestamp{date};
+        record.versions[0].date = Timestamp{date};
+        record.duration = std::fabs(date);
+        const std::optional<QByteArray> bytes = encodeHistory({record});
+        ASSERT_TRUE(bytes);
+        const DecodedHistory decoded = decodeHistory(*bytes);
+        EXPECT_FALSE(decoded.damaged) << date << " written as " << bytes->toStdString();
+        ASSERT_EQ(decoded.items.size(), 1) << date;
+        EXPECT_EQ(decoded.items[0], record) << date << " written as " << bytes->toStdString();
+        // Qt's reader agrees.
+        const QJsonValue qtDate = QJsonDocument::fromJson(*bytes).array().at(0).toObject().value("date");
+        EXPECT_EQ(qtDate.toDouble(), date) << bytes->toStdString();
+    }
+}
+
+// A date another program wrote as a bare integer past 64 bits reads as the double it stands for.
+TEST(HistoryCodec, AnIntegerPast64BitsInADateReadsAsADouble)
+{
+    const QByteArray file =
+        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":123456789012345667584,"text":"a","versions":[],)"
+        R"("cancelled":false}])";
+    const DecodedHistory decoded = decodeHistory(file);
+    EXPECT_FALSE(decoded.damaged);
+    ASSERT_EQ(decoded.items.size(), 1);
+    EXPECT_EQ(decoded.items[0].date.secondsSinceReferenceDate, 1.2345678901234567e20);
+    EXPECT_TRUE(encodeHistory(decoded.items)->contains(R"("date":1.2345678901234567e+20)"));
 }
 
 TEST(HistoryCodec, NonFiniteNumbers)
@@ -175,12 +223,18 @@ TEST(HistoryCodec, ANumberBeyondTheReadersRangeDropsOnlyItsRecord)
         bool damaged;
     };
     const Case cases[] = {
+        // Other members are ignored, whatever they hold: an integer beyond 64 bits loses nothing.
         {"an integer beyond 64 bits in an unread member",
          "[" + recordWith(a, "") + "," + recordWith(b, R"(,"extra":18446744073709551616)") + "," + recordWith(c, "") +
              "]",
-         2, true},
+         3, false},
+        {"a 30-digit one", "[" + recordWith(a, R"(,"extra":123456789012345678901234567890)") + "]", 1, false},
         {"a negative one deep inside an unread member",
-         "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 1,
+         "[" + recordWith(a, R"(,"x":{"y":[1,{"z":-99999999999999999999999}]})") + "," + recordWith(b, "") + "]", 2,
+         false},
+        {"one in a string", "[" + recordWith(a, R"(,"s":"123456789012345678901234567890")") + "]", 1, false},
+        {"one beside 1e400",
+         "[" + recordWith(a, R"(,"n":1e400)") + "," + recordWith(b, R"(,"n":123456789012345678901234567890)") + "]", 1,
          true},
         {"one inside a version",
          "[" +

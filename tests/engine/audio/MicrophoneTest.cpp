@@ -1,12 +1,9 @@
 #include "engine/audio/AudioCapture.h"
 #include "engine/audio/InputDevices.h"
-#include "engine/audio/PulseSourceWatch.h"
 
 #include "engine/audio/SoundServer.h"
 #include "support/EventLoop.h"
 #include "support/Speech.h"
-
-#include <QMediaDevices>
 
 #include <gtest/gtest.h>
 
@@ -88,11 +85,27 @@ QByteArray pattern(int samples)
 
 bool listsSource(const QString &name)
 {
-    for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-        if (device.id() == name.toUtf8())
+    for (const InputDevice &device : inputDevices()) {
+        if (device.uid == name)
             return true;
     }
     return false;
+}
+
+// Where `part` lies in `whole`, byte for byte, on a sample boundary; -1 when it does not.
+qsizetype findSamples(const QByteArray &whole, const QByteArray &part)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype at = whole.indexOf(part, from);
+        if (at < 0 || at % 2 == 0)
+            return at;
+        from = at + 1;
+    }
+}
+
+bool allSilence(const QByteArray &audio)
+{
+    return std::all_of(audio.begin(), audio.end(), [](char c) { return c == 0; });
 }
 
 class MicrophoneCapture : public ::testing::Test {
@@ -104,10 +117,10 @@ protected:
             soundServer().removeModule(module);
         soundServer().finishFeeding();
         if (!m_modules.empty())
-            runUntil([&] { return QMediaDevices::audioInputs().isEmpty(); });
+            runUntil([&] { return inputDevices().isEmpty(); });
     }
 
-    // A pipe source that Qt already lists.
+    // A pipe source that the device list already shows.
     int addSource(const QString &name, int rate = 16000, int channels = 1)
     {
         const int module = soundServer().addPipeSource(name, rate, channels);
@@ -116,9 +129,20 @@ protected:
         return module;
     }
 
-    std::shared_ptr<Received> open(const std::optional<QString> &uid)
+    // A timer-driven microphone that the device list already shows; its source's module.
+    int addTimerMicrophone(const QString &name)
     {
-        m_microphone = openMicrophone(uid);
+        const auto [source, sink] = soundServer().addTimerMicrophone(name);
+        // The source first: it is the sink's monitor's client.
+        m_modules.push_back(source);
+        m_modules.push_back(sink);
+        EXPECT_TRUE(runUntil([&] { return listsSource(name); }));
+        return source;
+    }
+
+    std::shared_ptr<Received> open(const std::optional<QString> &uid, CaptureTimings timings = {})
+    {
+        m_microphone = openMicrophone(uid, timings);
         auto out = std::make_shared<Received>();
         collect(std::move(m_microphone.audio), out);
         return out;
@@ -166,9 +190,8 @@ TEST_F(MicrophoneCapture, StopMidSpeechDeliversWhatWasCapturedThenEndsNormally)
 TEST_F(MicrophoneCapture, RemovingTheSourceWhileCapturingEndsWithDisconnected)
 {
     const int other = addSource("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
-    const int module = addSource("alsa_input.usb-Acme_Headset-00.mono-fallback");
+    const int module = addTimerMicrophone("alsa_input.usb-Acme_Headset-00.mono-fallback");
     auto out = open(QStringLiteral("alsa_input.usb-Acme_Headset-00.mono-fallback"));
-    soundServer().feed("alsa_input.usb-Acme_Headset-00.mono-fallback", pattern(16000), 32000);
     ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
 
     // Unplugging another microphone changes nothing.
@@ -179,7 +202,7 @@ TEST_F(MicrophoneCapture, RemovingTheSourceWhileCapturingEndsWithDisconnected)
     EXPECT_FALSE(out->ended);
 
     soundServer().removeModule(module);
-    m_modules.clear();
+    std::erase(m_modules, module);
     ASSERT_TRUE(runUntil([&] { return out->ended; }));
     EXPECT_EQ(out->errorText(), QStringLiteral("Микрофон отключился."));
     m_microphone.stop(); // after an error: nothing further happens
@@ -241,9 +264,9 @@ TEST_F(MicrophoneCapture, TheDeviceListAndTheChoiceFollowTheServer)
             std::erase(m_modules, builtIn);
             ASSERT_TRUE(runUntil([&] { return !listsSource("alsa_input.pci-0000_00_1f.3.analog-stereo"); }));
         }
-        const std::optional<QAudioDevice> device = chooseInputDevice(c.saved);
+        const std::optional<InputDevice> device = chooseInputDevice(c.saved);
         ASSERT_TRUE(device.has_value());
-        EXPECT_EQ(device->id(), c.chosen);
+        EXPECT_EQ(device->uid, QString::fromUtf8(c.chosen));
     }
 }
 
@@ -296,39 +319,124 @@ TEST_F(MicrophoneCapture, AMicrophoneThatStopsGivingAudioEndsWithFailed)
     EXPECT_EQ(out->errorText(), QStringLiteral("Микрофон перестал отвечать."));
 }
 
-TEST_F(MicrophoneCapture, TheWatchTellsItsSourceRemovedAndTheServerLost)
+// The timer-driven microphone hands over audio on the server's clock, in the fragments the stream
+// asks for, as a real one does; what is played through its sink comes back unchanged.
+TEST_F(MicrophoneCapture, ATimerMicrophoneGivesWhatWasPlayedByteExactTheLastFragmentIncluded)
 {
-    // Without Qt: the watch alone, against the server.
-    const int other = soundServer().addPipeSource("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
-    const int watched = soundServer().addPipeSource("alsa_input.pci-0000_00_1f.3.analog-stereo");
-    m_modules = {other, watched};
-    std::atomic<int> removed{0};
-    std::atomic<int> lost{0};
-    const auto count = [&](PulseSourceWatch::Event event) {
-        ++(event == PulseSourceWatch::Event::sourceRemoved ? removed : lost);
-    };
-    auto watch = PulseSourceWatch::start("alsa_input.pci-0000_00_1f.3.analog-stereo", count);
-    ASSERT_TRUE(watch);
-    auto second = PulseSourceWatch::start("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback", count);
-    ASSERT_TRUE(second);
-    second.reset();
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    auto out = open(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); })) << "silence comes before anything is played";
 
-    soundServer().removeModule(other);
-    soundServer().removeModule(watched);
-    m_modules.clear();
-    ASSERT_TRUE(runUntil([&] { return removed > 0; }));
-    EXPECT_EQ(removed, 1) << "only the watched source counts, and only once";
+    // 1.5 s; the stop comes as soon as the server has played the last sample, so the last fragment
+    // is still on its way or held by the server.
+    const QByteArray played = pattern(24000);
+    soundServer().play("alsa_input.pci-0000_00_1f.3.analog-stereo", played);
+    ASSERT_TRUE(runUntil([&] { return !soundServer().playing(); }));
+    m_microphone.stop();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
 
-    auto onGone = PulseSourceWatch::start("alsa_input.pci-0000_00_1f.3.analog-stereo", count);
-    ASSERT_TRUE(onGone) << "a source already gone is reported, not refused";
-    ASSERT_TRUE(runUntil([&] { return removed > 1; }));
+    EXPECT_FALSE(out->error) << out->errorText().toStdString();
+    const QByteArray got = out->all();
+    const qsizetype at = findSamples(got, played);
+    ASSERT_GE(at, 0) << "every sample played arrives, unchanged and in order, the last 100 ms included";
+    EXPECT_TRUE(allSilence(got.first(at)));
+    EXPECT_TRUE(allSilence(got.sliced(at + played.size())));
+    EXPECT_GT(out->chunks.size(), 5u);
+    for (const QByteArray &chunk : out->chunks) {
+        EXPECT_FALSE(chunk.isEmpty());
+        EXPECT_EQ(chunk.size() % 2, 0) << "a chunk holds whole samples";
+    }
+}
 
-    soundServer().addPipeSource("mic");
-    auto third = PulseSourceWatch::start("mic", count);
-    ASSERT_TRUE(third);
+TEST_F(MicrophoneCapture, AStopDuringTheFirstFragmentEndsNormallyWithWholeSamples)
+{
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    // A first fragment far longer than the test: every stop lands inside it, at its very start
+    // (the stream still connecting) or after the server has handed over a first piece.
+    CaptureTimings timings;
+    timings.firstFragment = std::chrono::milliseconds(2000);
+    for (const bool afterFirstPiece : {false, true}) {
+        SCOPED_TRACE(afterFirstPiece ? "after the first piece" : "while connecting");
+        auto out = open(std::nullopt, timings);
+        if (afterFirstPiece)
+            ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
+        else
+            test::drainEvents(1);
+        m_microphone.stop();
+        ASSERT_TRUE(runUntil([&] { return out->ended; }));
+        EXPECT_FALSE(out->error) << out->errorText().toStdString();
+        EXPECT_EQ(out->all().size() % 2, 0);
+        EXPECT_TRUE(allSilence(out->all()));
+    }
+}
+
+TEST_F(MicrophoneCapture, TheServerLostEndsWithFailedAndTheNextOpeningReconnects)
+{
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    auto out = open(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
     soundServer().kill();
-    ASSERT_TRUE(runUntil([&] { return lost > 0; }));
-    EXPECT_EQ(lost, 1);
+    m_modules.clear();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
+    EXPECT_EQ(out->errorText(), QStringLiteral("Микрофон перестал отвечать."));
+
+    QString error;
+    ASSERT_TRUE(soundServer().restart(&error)) << error.toStdString();
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    out = open(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !out->chunks.empty() || out->ended; }));
+    EXPECT_FALSE(out->ended) << out->errorText().toStdString();
+    m_microphone.stop();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
+    EXPECT_FALSE(out->error) << out->errorText().toStdString();
+}
+
+TEST_F(MicrophoneCapture, TheServerRestartedBetweenTwoOpeningsIsFoundAgain)
+{
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    auto out = open(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
+    m_microphone.stop();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
+
+    QString error;
+    ASSERT_TRUE(soundServer().restart(&error)) << error.toStdString();
+    m_modules.clear();
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    out = open(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !out->chunks.empty() || out->ended; }));
+    EXPECT_FALSE(out->ended) << out->errorText().toStdString();
+    m_microphone.stop();
+    ASSERT_TRUE(runUntil([&] { return out->ended; }));
+    EXPECT_FALSE(out->error) << out->errorText().toStdString();
+}
+
+// Stops at every point of a capture's life: before the server answered, while the stream connects,
+// in the first fragment, after some chunks. Run under ASan, where a main loop shared between two
+// threads aborted inside libpulse.
+TEST_F(MicrophoneCapture, AHundredOpeningsAndStopsInARowAllEndNormally)
+{
+    addTimerMicrophone("alsa_input.pci-0000_00_1f.3.analog-stereo");
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        auto out = open(std::nullopt);
+        switch (i % 4) {
+        case 0:
+            break;
+        case 1:
+            test::drainEvents(1);
+            break;
+        case 2:
+            ASSERT_TRUE(runUntil([&] { return !out->chunks.empty(); }));
+            break;
+        default:
+            ASSERT_TRUE(runUntil([&] { return out->chunks.size() >= 2; }));
+            break;
+        }
+        m_microphone.stop();
+        ASSERT_TRUE(runUntil([&] { return out->ended; }));
+        ASSERT_FALSE(out->error) << out->errorText().toStdString();
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@ namespace quorvel::test {
 
 SoundServer::~SoundServer()
 {
+    m_player.kill();
+    m_player.waitForFinished();
     finishFeeding();
     kill();
 }
@@ -41,6 +43,8 @@ bool SoundServer::start(QString *error)
     environment.insert("XDG_CONFIG_HOME", dir + "/config");
     environment.insert("PULSE_RUNTIME_PATH", dir);
     m_daemon.setProcessEnvironment(environment);
+    // A socket left by a daemon that was killed would be refused.
+    QFile::remove(dir + "/native");
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "--use-pid-file=no",
                                   "--log-target=stderr", "--log-level=error", "-F", dir + "/daemon.pa"});
@@ -86,6 +90,45 @@ int SoundServer::addPipeSource(const QString &name, int rate, int channels)
     const int index = module.toInt(&ok);
     EXPECT_TRUE(ok) << "no pipe source " << name.toStdString();
     return ok ? index : -1;
+}
+
+std::pair<int, int> SoundServer::addTimerMicrophone(const QString &name)
+{
+    const QByteArray sink = pactl({"load-module", "module-null-sink", "sink_name=" + name + "_speaker", "format=s16le",
+                                   "rate=16000", "channels=1"});
+    const QByteArray source =
+        pactl({"load-module", "module-remap-source", "source_name=" + name, "master=" + name + "_speaker.monitor",
+               "format=s16le", "rate=16000", "channels=1", "remix=no"});
+    bool sinkOk = false;
+    bool sourceOk = false;
+    const int sinkModule = sink.toInt(&sinkOk);
+    const int sourceModule = source.toInt(&sourceOk);
+    EXPECT_TRUE(sinkOk && sourceOk) << "no timer microphone " << name.toStdString();
+    return {sourceOk ? sourceModule : -1, sinkOk ? sinkModule : -1};
+}
+
+void SoundServer::play(const QString &name, const QByteArray &audio)
+{
+    m_player.waitForFinished();
+    QFile file(m_dir.filePath(name + ".raw"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(audio) != audio.size()) {
+        ADD_FAILURE() << "cannot write the audio to play";
+        return;
+    }
+    file.close();
+    m_player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_player.setStandardInputFile(file.fileName());
+    m_player.start("pacat", {"--playback", "--raw", "--device=" + name + "_speaker", "--format=s16le", "--rate=16000",
+                             "--channels=1"});
+    EXPECT_TRUE(m_player.waitForStarted());
+}
+
+bool SoundServer::playing()
+{
+    if (m_player.state() == QProcess::NotRunning)
+        return false;
+    m_player.waitForFinished(0);
+    return m_player.state() != QProcess::NotRunning;
 }
 
 void SoundServer::removeModule(int module)
@@ -137,6 +180,12 @@ void SoundServer::kill()
         return;
     m_daemon.kill();
     m_daemon.waitForFinished();
+}
+
+bool SoundServer::restart(QString *error)
+{
+    kill();
+    return start(error);
 }
 
 SoundServer &soundServer()

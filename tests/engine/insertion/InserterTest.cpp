@@ -38,10 +38,16 @@ protected:
         Inserter::Environment env;
         env.pasteboard = board;
         env.isTrusted = [this] { return trusted; };
-        env.focusedFieldIsSecure = [this]() -> QCoro::Task<bool> { co_return secure; };
+        env.focusedFieldIsSecure = [this]() -> QCoro::Task<bool> {
+            if (failIn == "field check")
+                throw std::runtime_error("the accessibility bus went away");
+            co_return secure;
+        };
         env.frontmostApp = [this] { return front; };
         env.modifiersHeld = [this] { return !releasedAtMs || sleeper.elapsedMs() < *releasedAtMs; };
         env.pressPaste = [this] {
+            if (failIn == "keystroke")
+                throw std::runtime_error("no XTEST");
             ++pressed;
             atPress = board->items();
         };
@@ -67,6 +73,8 @@ protected:
     std::optional<qint64> releasedAtMs = 0;
     std::optional<qint32> front = 123;
     bool secure = false;
+    // Where the system fails: "field check", "keystroke" or nowhere.
+    std::string failIn;
     int pressed = 0;
     QList<PasteboardItem> atPress;
     std::unique_ptr<Inserter> inserter;
@@ -201,6 +209,20 @@ TEST_F(InserterTest, EmptyClipboardStaysEmpty)
     EXPECT_EQ(board->text(), QStringLiteral("текст"));
     sleeper.advance(500ms);
     EXPECT_TRUE(board->items().isEmpty());
+}
+
+TEST_F(InserterTest, AFailureInsideTheDeliveryStillCompletesWithTheTextCopied)
+{
+    for (const char *where : {"field check", "keystroke"}) {
+        SCOPED_TRACE(where);
+        failIn = where;
+        board->setString(QStringLiteral("before"));
+        const auto delivery = insert(QStringLiteral("Текст диктовки"));
+        sleeper.advance(3s);
+        EXPECT_EQ(delivery->completions, 1);
+        EXPECT_EQ(delivery->outcome, InsertOutcome::copiedAfterFailure);
+        EXPECT_EQ(board->items(), QList<PasteboardItem>{plainItem(QStringLiteral("Текст диктовки"))});
+    }
 }
 
 TEST_F(InserterTest, NothingHappensOnceTheInserterIsGone)

@@ -16,7 +16,7 @@ QCoro::Task<void> listen(std::shared_ptr<AudioStream> stream, std::shared_ptr<He
 {
     try {
         while (true) {
-            QCoro::Task<std::optional<QByteArray>> reading = stream->next();
+            auto reading = stream->next();
             std::optional<QByteArray> chunk = co_await reading;
             if (!chunk)
                 break;

@@ -6,7 +6,7 @@ QCoro::Task<void> collectStream(std::shared_ptr<RecognitionStream> stream, std::
 {
     try {
         while (true) {
-            QCoro::Task<std::optional<Recognition>> reading = stream->next(out->stop.get_token());
+            auto reading = stream->next(out->stop.get_token());
             std::optional<Recognition> value = co_await reading;
             if (!value)
                 break;

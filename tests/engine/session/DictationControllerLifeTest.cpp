@@ -228,6 +228,26 @@ TEST(DictationControllerLifeTest, CancelWhileFinishingFinishesEarlyWhileRecordin
     }
 }
 
+// The panel's Escape while the session has not had its first turn yet.
+TEST(DictationControllerLifeTest, ACancelInTheTurnOfTheStartEndsTheSessionAndTheNextStartWorks)
+{
+    ControllerFixture f;
+    f.controller.start(Kind::panel);
+    const std::shared_ptr<DictationSession> session = f.controller.session();
+    f.controller.cancel();
+    drainEvents();
+    EXPECT_EQ(f.controller.phase(), Phase::idle());
+    EXPECT_EQ(f.controller.session(), nullptr);
+    EXPECT_FALSE(f.controller.isBusy());
+    EXPECT_FALSE(f.fake.calls.join(" ").contains(QStringLiteral("openMicrophone")));
+    EXPECT_TRUE(f.history.items().isEmpty()) << "nothing was said";
+
+    f.controller.start(Kind::panel);
+    EXPECT_NE(f.controller.session(), session);
+    drainEvents();
+    EXPECT_EQ(f.controller.phase(), Phase::recording());
+}
+
 TEST(DictationControllerLifeTest, WrongPhaseOperationsDoNothing)
 {
     ControllerFixture f;

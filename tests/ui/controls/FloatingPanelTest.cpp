@@ -43,6 +43,30 @@ TEST(FloatingPanel, IsAFramelessToolWindowThatShowsWithoutActivating)
     EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
 }
 
+TEST(FloatingPanel, RefusesTheKeyboardUntilAskedAndAgainOnceItHides)
+{
+    const auto refuses = [](FloatingPanel &panel) {
+        return bool(panel.windowHandle()->flags() & Qt::WindowDoesNotAcceptFocus);
+    };
+    FloatingPanel plain;
+    plain.show();
+    EXPECT_FALSE(refuses(plain)) << "only a panel that asks for it refuses";
+
+    FloatingPanel panel;
+    panel.refuseKeyboardUntilAsked();
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_TRUE(refuses(panel));
+    panel.show();
+    EXPECT_TRUE(refuses(panel)) << "showing does not give it the keyboard";
+    panel.takeKeyboard();
+    EXPECT_FALSE(refuses(panel));
+    panel.hide();
+    EXPECT_TRUE(refuses(panel));
+    panel.takeKeyboard();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(refuses(panel)) << "a hidden panel asked for the keyboard shows and takes it";
+}
+
 TEST(FloatingPanel, MovesWhenItsBackgroundIsDragged)
 {
     FloatingPanel panel;

@@ -92,6 +92,17 @@ TEST(PanelController, RestoresASavedFrameOnlyWhenItLiesOnAScreen)
     }
 }
 
+TEST(PanelController, KeepsTheFrameTheUserMovedItToOnceItSettles)
+{
+    ShellFixture f;
+    f.panel->show();
+    f.panel->panel()->move(300, 200);
+    f.panel->panel()->resize(500, 420);
+    EXPECT_EQ(savedFrame(f), defaultOnFirst) << "a drag is not written at every step";
+    f.panel.reset();
+    EXPECT_EQ(savedFrame(f), QRect(300, 200, 500, 420));
+}
+
 TEST(PanelController, FirstShowWithTheSidebarOpenWidensAtOnceAndSavesTheWidenedFrame)
 {
     ShellFixture f;

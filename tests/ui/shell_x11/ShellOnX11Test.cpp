@@ -306,11 +306,13 @@ TEST(ShellOnX11, TrayIconUnderATrayHostTogglesAndOpensItsMenu)
 
     test::OtherXClient mouse(qgetenv("DISPLAY"));
     ASSERT_TRUE(mouse.isConnected());
-    const QRect icon = item.trayIcon()->geometry();
+    QRect icon = item.trayIcon()->geometry();
 
     const auto openMenu = [&] {
-        // A click that comes while the tray host still settles the icon may be lost: it is clicked again.
+        // The host may still move the icon while it sizes itself around it: a click that went to the old
+        // place is made again where the icon is now.
         for (int attempt = 0; attempt < 5; ++attempt) {
+            icon = item.trayIcon()->geometry();
             click(mouse, icon.center(), rightButton);
             if (runUntil([&] { return item.menu()->isVisible(); }, std::chrono::seconds(1)))
                 return true;

@@ -40,6 +40,37 @@ bool announced(xcb_connection_t *connection, xcb_window_t root)
     return property && xcb_get_property_value_length(property.get()) == 4;
 }
 
+bool managesNewWindows(xcb_connection_t *connection, xcb_window_t root, const QDeadlineTimer &deadline)
+{
+    const char name[] = "WM_STATE";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> wmState(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!wmState)
+        return false;
+    while (!deadline.hasExpired()) {
+        const xcb_window_t probe = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+        bool managed = false;
+        for (int i = 0; i < 15 && !managed; ++i) {
+            QThread::msleep(20);
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
+                xcb_get_property_reply(
+                    connection, xcb_get_property(connection, 0, probe, wmState->atom, wmState->atom, 0, 1), nullptr),
+                &std::free);
+            managed = state && xcb_get_property_value_length(state.get()) > 0;
+        }
+        xcb_destroy_window(connection, probe);
+        xcb_flush(connection);
+        if (managed)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 WindowManager::WindowManager(const QByteArray &display)
@@ -78,6 +109,10 @@ WindowManager::WindowManager(const QByteArray &display)
     QDeadlineTimer deadline(startLimitMs);
     while (!(m_running = announced(connection, root)) && !deadline.hasExpired())
         QThread::msleep(20);
+    // It announces itself before it manages new windows, and a window mapped in between is never managed:
+    // it counts as running once a probe window gets its WM_STATE.
+    if (m_running)
+        m_running = managesNewWindows(connection, root, deadline);
     xcb_disconnect(connection);
 }
 

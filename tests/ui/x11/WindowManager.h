@@ -7,7 +7,7 @@
 namespace quorvel::test {
 
 // openbox on the given display, started and then stopped with the object. It counts as running once it
-// has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+// has announced itself on the root window (_NET_SUPPORTING_WM_CHECK) and manages a new window.
 class WindowManager {
 public:
     explicit WindowManager(const QByteArray &display);
