@@ -1,5 +1,5 @@
 // The application from its start, the real `quorvel` program on an X server of the benchmark's own with
-// a tray host (trayer), the keyring of scripts/with-keyring (a token stored there before), a full
+// a window manager and a tray host (trayer), the keyring of scripts/with-keyring (a token stored there before), a full
 // history (100 records with versions) and the development backend in this process answering at once.
 // scripts/bench runs it under scripts/with-keyring and scripts/with-audio --silent.
 //
@@ -10,12 +10,12 @@
 //   Qt Multimedia linked, a libpulse context opened) measured in the same run. Both are timed from
 //   the moment the process is started to the line arriving here, so both pay fork, exec and loading.
 //   rss_mb: the resident memory at ready.
-// - resident memory after start and one quick dictation (Alt+R held for a second of audio), the panel
-//   hidden: at most 40 MB.
+// - resident memory after start and one quick dictation (Alt+R held for a second of audio from a
+//   timer-driven microphone), the panel hidden: at most 40 MB.
 // - wake-ups of the main thread while idle with the panel hidden, counted over 10 s (voluntary and
 //   involuntary context switches of the main thread): at most one a second.
 #include "FloorProgram.h"
-#include "MicrophoneFeeder.h"
+#include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
 
 #include "DevServer.h"
@@ -26,6 +26,9 @@
 #include "core/api/QuorvelAPI.h"
 #include "core/history/HistoryCodec.h"
 #include "core/history/HistoryStore.h"
+#include "core/settings/AppSettings.h"
+#include "base/FileDefaultsStore.h"
+#include "BuildConfig.h"
 #include "platform/linux/KeychainTokenStorage.h"
 #include "platform/x11/X11KeyCodes.h"
 
@@ -164,6 +167,12 @@ public:
         if (!history.open(QIODevice::WriteOnly) || history.write(fullHistory()) <= 0)
             m_failure = QStringLiteral("the history could not be written");
         history.close();
+        if (!m_microphone.isOpen())
+            m_failure = QStringLiteral("no timer microphone: run under scripts/with-audio --silent");
+        // The program records from the timer microphone, as from a microphone that gives audio.
+        FileDefaultsStore defaults(m_home.filePath(QStringLiteral("config/Quorvel/%1.json")
+                                                      .arg(QString::fromUtf8(build::bundleIdentifier))));
+        AppSettings(defaults).setMicrophoneUID(TimerMicrophone::name());
         if (m_failure.isEmpty() && !storeToken())
             m_failure = QStringLiteral("no token in the keyring: run under scripts/with-keyring");
     }
@@ -202,7 +211,6 @@ public:
     {
         const quint8 option = x11::xKeyCodeForKeyCode(58).value_or(0);
         const quint8 r = x11::xKeyCodeForKeyCode(15).value_or(0);
-        m_feeder.drain();
         m_keyboard.press(option);
         m_keyboard.press(r);
         const bool recorded = program.waitFor("Dictation: recording").has_value();
@@ -241,7 +249,7 @@ private:
     QNetworkAccessManager m_network;
     QProcess m_trayHost;
     test::OtherXClient m_keyboard;
-    MicrophoneFeeder m_feeder;
+    TimerMicrophone m_microphone;
     QString m_failure;
 };
 
@@ -336,7 +344,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
         return runFloorProgram(argc, argv);
-    return bench::runOnPrivateXServer(argc, argv, [](const QByteArray &display) {
+    return bench::runOnPrivateXServer(argc, argv, bench::Desktop::withWindowManager, [](const QByteArray &display) {
         World world(display);
         g_world = &world;
         benchmark::RunSpecifiedBenchmarks();

@@ -416,6 +416,8 @@ QString AppDelegate::describe(InsertOutcome outcome)
         return QStringLiteral("copied only: another application came to the front");
     case InsertOutcome::copiedModifiersHeld:
         return QStringLiteral("copied only: modifier keys were still held");
+    case InsertOutcome::copiedAfterFailure:
+        return QStringLiteral("copied only: the paste itself failed");
     }
     return {};
 }
