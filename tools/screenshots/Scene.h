@@ -24,7 +24,9 @@ QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
 QList<Scene> badgeScenes();
+QList<Scene> panelScenes();
 QList<Scene> shellScenes();
+QList<Scene> settingsPageScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();

@@ -6,7 +6,8 @@ namespace quorvel::screenshots {
 // add it here.
 QList<Scene> allScenes()
 {
-    return kitScenes() + controlsScenes() + settingsBlockScenes() + badgeScenes() + shellScenes();
+    return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + badgeScenes() +
+           shellScenes() + panelScenes();
 }
 
 } // namespace quorvel::screenshots

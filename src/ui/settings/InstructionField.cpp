@@ -11,9 +11,9 @@
 #include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
-#include <QTextLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,166 @@
+#include "ui/transcript/TranscriptArea.h"
+
+#include "core/history/HistoryStore.h"
+#include "core/settings/AppSettings.h"
+#include "engine/session/DictationController.h"
+#include "ui/controls/ErrorBanner.h"
+#include "ui/controls/LayoutConstants.h"
+#include "ui/controls/PanelState.h"
+#include "ui/transcript/AccessibilityNotice.h"
+#include "ui/transcript/CaptionEditor.h"
+#include "ui/transcript/EmptyCaption.h"
+#include "ui/transcript/SplitView.h"
+#include "ui/transcript/TranscriptFooter.h"
+#include "ui/transcript/TranscriptTexts.h"
+#include "ui/transcript/UnsavedBar.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorvel::ui {
+
+TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state, QWidget *parent)
+    : QWidget(parent), m_dictation(dictation), m_state(state)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    m_split = new SplitView(dictation, state);
+    m_column->addWidget(m_split, 1);
+
+    m_captionColumn = new QWidget;
+    m_captionLayout = new QVBoxLayout(m_captionColumn);
+    m_captionLayout->setContentsMargins(0, 0, 0, 0);
+    m_captionLayout->setSpacing(0);
+    m_empty = new EmptyCaption(dictation.settings().recordHotKey().displayString());
+    m_captionLayout->addWidget(m_empty, 1);
+    const QPointer<DictationController> model(&dictation);
+    CaptionValue live;
+    live.text = {[model] { return model ? model->editText() : QString(); },
+                 [model](const QString &text) {
+                     if (model)
+                         model->setEditText(text);
+                 }};
+    live.fontSize = 19;
+    live.editable = true;
+    live.topInset = 22;
+    live.color = Theme::nsText;
+    live.sideInset = layout::panelInset - 5;
+    m_caption = new CaptionEditor(live);
+    m_captionLayout->addWidget(m_caption, 1);
+    m_footer = new TranscriptFooter(dictation, state);
+    m_captionLayout->addWidget(m_footer);
+    m_column->addWidget(m_captionColumn, 1);
+
+    m_unsaved = new UnsavedBar(dictation);
+    m_column->addWidget(m_unsaved);
+
+    const auto follow = [this](auto *model, auto signal) { connect(model, signal, this, &TranscriptArea::scheduleRefresh); };
+    follow(&dictation, &DictationController::phaseChanged);
+    follow(&dictation, &DictationController::liveTextChanged);
+    follow(&dictation, &DictationController::editTextChanged);
+    follow(&dictation, &DictationController::currentIDChanged);
+    follow(&dictation, &DictationController::jobsChanged);
+    follow(&dictation, &DictationController::processingErrorChanged);
+    follow(&dictation, &DictationController::pendingActionChanged);
+    follow(&dictation, &DictationController::needsAccessibilityChanged);
+    follow(&dictation.history(), &HistoryStore::itemsChanged);
+    follow(&dictation.history(), &HistoryStore::problemChanged);
+    follow(&dictation.settings(), &AppSettings::recordHotKeyChanged);
+    follow(&state, &PanelState::copiedChanged);
+    refresh();
+}
+
+TranscriptArea::~TranscriptArea() = default;
+
+void TranscriptArea::setAccessibilityRequest(std::function<void()> request)
+{
+    m_accessibilityRequest = std::move(request);
+    delete m_notice;
+    m_notice = nullptr;
+    refresh();
+}
+
+void TranscriptArea::scheduleRefresh()
+{
+    if (std::exchange(m_refreshPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &TranscriptArea::refresh, Qt::QueuedConnection);
+}
+
+void TranscriptArea::showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message,
+                                bool withAction, const std::function<ErrorBanner *()> &make)
+{
+    // A banner is made anew only when what it says or offers changes.
+    if (message && banner && banner->message() == *message && bool(banner->actionButton()) == withAction)
+        return;
+    delete banner;
+    banner = nullptr;
+    if (!message)
+        return;
+    banner = make();
+    layout->insertWidget(index, banner);
+}
+
+void TranscriptArea::refresh()
+{
+    m_refreshPending = false;
+    const bool busy = m_dictation.isBusy();
+    const DictationPhase &phase = m_dictation.phase();
+    const std::optional<Transcript> record = m_dictation.current();
+
+    // 1. The failure of the last dictation.
+    const std::optional<DictationFailure> failure =
+        phase.kind == DictationPhase::Kind::error ? phase.failure : std::nullopt;
+    showBanner(m_failureBanner, m_column, 0, failure ? &failure->message : nullptr,
+               failure && transcript::remedyAction(*failure, m_state).has_value(),
+               [&] { return new ErrorBanner(failure->message, transcript::remedyAction(*failure, m_state)); });
+    // 2. A problem with the history file.
+    const auto &problem = m_dictation.history().problem();
+    const QString problemMessage = problem ? problem->message() : QString();
+    showBanner(m_historyBanner, m_column, m_failureBanner ? 1 : 0, problem ? &problemMessage : nullptr, false,
+               [&] { return new ErrorBanner(problemMessage, std::nullopt); });
+
+    // 3. The split view of a rewritten record, or the live caption with its footer.
+    const bool split = record && !busy && (!record->versions.isEmpty() || m_dictation.currentJob());
+    m_split->setVisible(split);
+    m_captionColumn->setVisible(!split);
+    if (split) {
+        m_split->setRecord(*record);
+    } else {
+        const bool empty = !busy && !record;
+        m_empty->setVisible(empty);
+        m_caption->setVisible(!empty);
+        if (empty) {
+            m_empty->setKey(m_dictation.settings().recordHotKey().displayString());
+        } else {
+            CaptionValue live = m_caption->value();
+            live.tail = m_dictation.liveText();
+            live.placeholder = transcript::placeholder(phase);
+            live.followsEnd = busy;
+            m_caption->setValue(live);
+        }
+        const auto &processingError = m_dictation.processingError();
+        const bool showsError = processingError && !busy;
+        showBanner(m_processingBanner, m_captionLayout, 2, showsError ? &processingError->message : nullptr,
+                   showsError && transcript::remedyAction(*processingError, m_state).has_value(), [&] {
+                       return new ErrorBanner(processingError->message,
+                                              transcript::remedyAction(*processingError, m_state));
+                   });
+        const bool notice = m_dictation.needsAccessibility() && !busy;
+        if (notice && !m_notice) {
+            m_notice = new AccessibilityNotice(m_dictation, m_accessibilityRequest);
+            m_captionLayout->insertWidget(m_captionLayout->indexOf(m_footer), m_notice);
+        } else if (!notice && m_notice) {
+            delete m_notice;
+            m_notice = nullptr;
+        }
+        m_footer->refresh();
+    }
+
+    // 4. The unsaved-edit bar.
+    m_unsaved->setVisible(m_dictation.hasPendingAction());
+}
+
+} // namespace quorvel::ui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace quorvel {
+class DictationController;
+} // namespace quorvel
+
+namespace quorvel::ui {
+
+class AccessibilityNotice;
+class CaptionEditor;
+class EmptyCaption;
+class ErrorBanner;
+class PanelState;
+class SplitView;
+class TranscriptFooter;
+class UnsavedBar;
+
+// The panel's main body under the header: the failure and history banners, then either the split view
+// of a rewritten record or the live caption with its footer, and at the bottom the unsaved-edit bar
+// while an action waits behind an unsaved edit. It keeps no state of its own: everything it shows
+// follows the dictation controller, its history and settings, and the panel state, which outlive it.
+//
+// Changes of the models are gathered and shown once per turn of the event loop, so one recognition
+// result (new final text and a new tail, two changes) costs one update of the caption.
+class TranscriptArea : public QWidget {
+    Q_OBJECT
+public:
+    TranscriptArea(DictationController &dictation, PanelState &state, QWidget *parent = nullptr);
+    ~TranscriptArea() override;
+
+    // Shows the models' state now (a change of the models schedules this by itself).
+    void refresh();
+
+    // What pressing "Разрешить…" does; the application's own request unless a test replaces it.
+    void setAccessibilityRequest(std::function<void()> request);
+
+    // Parts, for the panel's tests and screenshots; the banners are null while not shown.
+    ErrorBanner *failureBanner() const { return m_failureBanner; }
+    ErrorBanner *historyBanner() const { return m_historyBanner; }
+    ErrorBanner *processingBanner() const { return m_processingBanner; }
+    SplitView *splitView() const { return m_split; }
+    QWidget *captionColumn() const { return m_captionColumn; }
+    EmptyCaption *emptyCaption() const { return m_empty; }
+    CaptionEditor *caption() const { return m_caption; }
+    AccessibilityNotice *accessibilityNotice() const { return m_notice; }
+    TranscriptFooter *footer() const { return m_footer; }
+    UnsavedBar *unsavedBar() const { return m_unsaved; }
+
+private:
+    void scheduleRefresh();
+    void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message,
+                    bool withAction, const std::function<ErrorBanner *()> &make);
+
+    DictationController &m_dictation;
+    PanelState &m_state;
+    bool m_refreshPending = false;
+    std::function<void()> m_accessibilityRequest;
+
+    QVBoxLayout *m_column;
+    QVBoxLayout *m_captionLayout;
+    ErrorBanner *m_failureBanner = nullptr;
+    ErrorBanner *m_historyBanner = nullptr;
+    ErrorBanner *m_processingBanner = nullptr;
+    SplitView *m_split;
+    QWidget *m_captionColumn;
+    EmptyCaption *m_empty;
+    CaptionEditor *m_caption;
+    AccessibilityNotice *m_notice = nullptr;
+    TranscriptFooter *m_footer;
+    UnsavedBar *m_unsaved;
+};
+
+} // namespace quorvel::ui

@@ -1,0 +1,330 @@
+#include "Scene.h"
+#include "Stage.h"
+
+#include "base/DefaultsStore.h"
+#include "base/async/SharedResult.h"
+#include "core/history/HistoryStore.h"
+#include "core/hotkeys/KeyboardLayoutLookup.h"
+#include "core/settings/AppSettings.h"
+#include "engine/session/DictationController.h"
+#include "platform/x11/X11KeyboardLayout.h"
+#include "platform/x11/XcbConnection.h"
+#include "ui/controls/FloatingPanel.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/PanelState.h"
+#include "ui/menus/ProcessMenu.h"
+#include "ui/panel/DictationFace.h"
+#include "ui/panel/HistoryList.h"
+#include "ui/panel/HistorySidebar.h"
+#include "ui/panel/ModeMenu.h"
+#include "ui/panel/PanelHeader.h"
+#include "ui/panel/PanelView.h"
+#include "ui/panel/SearchField.h"
+#include "ui/panel/SidebarSlot.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quorvel::screenshots {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace quorvel::ui;
+
+// Dependencies of a dictation that answer at once, except the token while `tokenGate` is held (the
+// starting phase stays on screen), and whose recognition the scene feeds itself.
+class SceneDependencies {
+public:
+    DictationDependencies record()
+    {
+        DictationDependencies deps;
+        deps.deviceToken = [this](std::stop_token) { return token(this); };
+        deps.microphoneAccess = [](std::stop_token) -> QCoro::Task<bool> { co_return true; };
+        deps.openMicrophone = [](std::optional<QString>) {
+            auto [sender, receiver] = Channel<QByteArray>::create();
+            return Microphone{std::move(receiver), [sender] { sender.finish(); }};
+        };
+        deps.recognize = [this](QString, Channel<QByteArray>::Receiver) {
+            auto [sender, receiver] = Channel<Recognition>::create();
+            results = sender;
+            return std::move(receiver);
+        };
+        deps.registerHotKey = [this](HotKey, std::function<void()>) -> std::optional<quint32> { return ++nextKey; };
+        deps.unregisterHotKey = [](quint32) {};
+        deps.beginActivity = [] { return DictationDependencies::ActivityToken(); };
+        deps.endActivity = [](DictationDependencies::ActivityToken) {};
+        deps.playSound = [](const QString &) {};
+        deps.pasteboard = std::make_shared<MemoryPasteboard>();
+        deps.frontmostApp = [] { return std::optional<qint32>(); };
+        deps.process = [](QString text, ProcessingRequest, std::stop_token) -> QCoro::Task<QString> { co_return text; };
+        deps.insert = [](QString, std::optional<qint32>, DictationDependencies::InsertCompletion done) {
+            done(InsertOutcome::inserted);
+        };
+        deps.signedOut = [] {};
+        deps.updateRequired = [] {};
+        deps.accessChanged = [] {};
+        return deps;
+    }
+
+    static QCoro::Task<std::optional<QString>> token(SceneDependencies *self)
+    {
+        if (self->tokenGate) {
+            QCoro::Task<void> waiting = self->tokenGate->wait();
+            co_await waiting;
+        }
+        co_return QStringLiteral("token");
+    }
+
+    class MemoryPasteboard : public Pasteboard {
+    public:
+        qint64 changeCount() const override { return m_count; }
+        qint64 clearContents() override { return ++m_count; }
+        QList<PasteboardItem> items() const override { return {}; }
+        bool writeItems(const QList<PasteboardItem> &) override { return ++m_count > 0; }
+        bool setString(const QString &) override { return ++m_count > 0; }
+
+    private:
+        qint64 m_count = 0;
+    };
+
+    std::optional<SharedResult<>> tokenGate;
+    std::optional<Channel<Recognition>::Sender> results;
+    quint32 nextKey = 0;
+};
+
+// The panel's world: settings, a history of a few days with versions, the controller over the scene's
+// dependencies, the panel state, and a clock the scene moves.
+struct PanelWorld {
+    PanelWorld()
+        : settings(defaults, false), history(std::nullopt, clock),
+          controller(history, settings, nullptr, deps.record(),
+                     std::make_unique<CursorBadge>([](BadgeState &) { return std::unique_ptr<BadgeSurface>(); }),
+                     std::shared_ptr<FrontmostApplication>(), clock),
+          state(panelDefaults, [] { return true; })
+    {
+        const auto at = [](int month, int day, int hour, int minute) {
+            return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::LocalTime);
+        };
+        add(QStringLiteral("Старая заметка про отпуск: забронировать гостиницу в Казани."), at(1, 12, 9, 40), 14);
+        add(QStringLiteral("Купить хлеба и молока по дороге домой, а ещё зайти в аптеку за витаминами и забрать "
+                           "посылку на почте до семи вечера."),
+            at(3, 9, 18, 40), 42.4, true);
+        const Transcript rewritten = add(QStringLiteral("ну значит надо позвонить маме вечером и это самое "
+                                                        "спросить про выходные"),
+                                         at(3, 10, 8, 15), 5);
+        history.addVersion(Version{QUuid::createUuid(), clock.timestamp(), QStringLiteral("cleanup"), std::nullopt,
+                                   QStringLiteral("Позвонить маме вечером и спросить про выходные.")},
+                           rewritten.id);
+        shown = add(QStringLiteral("Нужно написать письмо команде про релиз в пятницу и приложить список изменений."),
+                    at(3, 10, 9, 30), 61);
+        clock.set(at(3, 10, 12, 0));
+        controller.ownProcessID = 1;
+        // Key names come from the keyboard layout, as in the application.
+        if (auto connection = x11::XcbConnection::open()) {
+            layout = std::make_shared<x11::X11KeyboardLayout>(connection);
+            installKeyboardLayout(layout);
+        }
+    }
+    ~PanelWorld() { installKeyboardLayout(nullptr); }
+
+    Transcript add(const QString &text, const QDateTime &at, double duration, bool cancelled = false)
+    {
+        clock.set(at);
+        return history.add(text, duration, cancelled);
+    }
+
+    PanelViewParts parts()
+    {
+        PanelViewParts parts;
+        parts.clock = &clock;
+        parts.history.clock = &clock;
+        return parts;
+    }
+
+    SceneDependencies deps;
+    ManualClock clock;
+    MemoryDefaultsStore defaults;
+    AppSettings settings;
+    HistoryStore history;
+    DictationController controller;
+    MemoryDefaultsStore panelDefaults;
+    PanelState state;
+    Transcript shown;
+    std::shared_ptr<x11::X11KeyboardLayout> layout;
+};
+
+// The panel as the panel controller hosts its root view, at the given size.
+QCoro::Task<PanelView *> showPanel(Stage &stage, PanelWorld &world, QSize size)
+{
+    auto *panel = new FloatingPanel;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *view = new PanelView(world.controller, world.state, world.parts());
+    column->addWidget(view);
+    panel->resize(size);
+    panel->move(40, 40);
+    co_await stage.showWindow(panel);
+    co_await stage.parkPointer();
+    co_return view;
+}
+
+QCoro::Task<void> panelFaces(Stage &stage)
+{
+    auto world = std::make_unique<PanelWorld>();
+    PanelView *view = co_await showPanel(stage, *world, QSize(480, 300));
+    stage.capture(QStringLiteral("panel-idle"));
+    world->controller.open(world->shown);
+    co_await stage.settle(300ms);
+    stage.capture(QStringLiteral("panel-idle-record"));
+    stage.clear();
+
+    view = co_await showPanel(stage, *world, QSize(680, 300));
+    stage.capture(QStringLiteral("panel-header-wide-key-hint"));
+    co_await stage.hover(view->dictationFace()->header()->modeMenu());
+    stage.capture(QStringLiteral("panel-mode-button-hover"));
+    co_await stage.click(view->dictationFace()->header()->modeMenu());
+    co_await stage.settle(300ms);
+    stage.capture(QStringLiteral("panel-mode-menu"));
+    co_await stage.key(QStringLiteral("Escape"));
+    stage.clear();
+
+    view = co_await showPanel(stage, *world, QSize(390, 300));
+    stage.capture(QStringLiteral("panel-header-compact"));
+    stage.clear();
+
+    view = co_await showPanel(stage, *world, QSize(520, 300));
+    co_await stage.click(view->dictationFace()->header()->settingsButton());
+    co_await stage.settle(400ms);
+    stage.capture(QStringLiteral("panel-settings-face"));
+    stage.clear();
+    world->state.setShowingSettings(false);
+}
+
+QCoro::Task<void> panelPhases(Stage &stage)
+{
+    auto world = std::make_unique<PanelWorld>();
+    PanelView *view = co_await showPanel(stage, *world, QSize(520, 300));
+    Q_UNUSED(view);
+
+    world->deps.tokenGate.emplace();
+    world->controller.start(DictationKind::panel);
+    co_await stage.settle(400ms);
+    stage.capture(QStringLiteral("panel-status-starting"));
+
+    world->deps.tokenGate->set();
+    co_await stage.settle(400ms);
+    world->clock.advance(7s);
+    co_await stage.settle(1200ms);
+    stage.capture(QStringLiteral("panel-status-recording"));
+    world->clock.advance(3693s);
+    co_await stage.settle(1200ms);
+    stage.capture(QStringLiteral("panel-status-recording-61-minutes"));
+
+    world->controller.stopSession();
+    co_await stage.settle(400ms);
+    stage.capture(QStringLiteral("panel-status-finishing"));
+    if (world->deps.results)
+        world->deps.results->finish();
+    co_await stage.settle(400ms);
+
+    world->controller.reportHotKeyConflicts({QStringLiteral("Alt+R")});
+    co_await stage.settle(400ms);
+    stage.capture(QStringLiteral("panel-status-error"));
+    stage.clear();
+    view = co_await showPanel(stage, *world, QSize(390, 300));
+    stage.capture(QStringLiteral("panel-status-error-compact"));
+    stage.clear();
+}
+
+QCoro::Task<void> historySidebar(Stage &stage)
+{
+    auto world = std::make_unique<PanelWorld>();
+    world->state.setSidebarOpen(true);
+    PanelView *view = co_await showPanel(stage, *world, QSize(700, 440));
+    HistorySidebar *sidebar = view->dictationFace()->sidebarSlot()->sidebar();
+    HistoryList *list = sidebar->list();
+    stage.capture(QStringLiteral("history-sidebar"));
+
+    const QRect row = list->rowRect(world->shown.id);
+    co_await stage.hover(list->viewport(), row.center());
+    stage.capture(QStringLiteral("history-sidebar-row-hover"));
+    co_await stage.click(list->viewport(), row.center());
+    co_await stage.settle(300ms);
+    stage.capture(QStringLiteral("history-sidebar-copied"));
+    co_await stage.settle(1800ms);
+    stage.capture(QStringLiteral("history-sidebar-selected"));
+
+    co_await stage.click(sidebar->searchField()->edit());
+    co_await stage.type(QStringLiteral("маме"));
+    co_await stage.parkPointer();
+    stage.capture(QStringLiteral("history-sidebar-search-version"));
+    co_await stage.type(QStringLiteral(" жираф"));
+    stage.capture(QStringLiteral("history-sidebar-nothing-found"));
+    co_await stage.click(sidebar->searchField()->clearButton());
+    co_await stage.parkPointer();
+    stage.capture(QStringLiteral("history-sidebar-search-cleared"));
+
+    world->controller.start(DictationKind::panel);
+    co_await stage.settle(400ms);
+    co_await stage.hover(list->viewport(), list->rowRect(world->shown.id).center());
+    co_await stage.settle(1200ms);
+    stage.capture(QStringLiteral("history-sidebar-locked"));
+    world->controller.stopSession();
+    if (world->deps.results)
+        world->deps.results->finish();
+    co_await stage.settle(400ms);
+    stage.clear();
+
+    // A history that is empty.
+    auto empty = std::make_unique<PanelWorld>();
+    const QList<Transcript> records = empty->history.items();
+    for (const Transcript &record : records)
+        empty->history.deleteTranscript(record.id);
+    empty->state.setSidebarOpen(true);
+    view = co_await showPanel(stage, *empty, QSize(640, 320));
+    stage.capture(QStringLiteral("history-sidebar-empty"));
+    stage.clear();
+}
+
+QCoro::Task<void> processButton(Stage &stage)
+{
+    auto world = std::make_unique<PanelWorld>();
+    world->settings.setCustomModes(
+        {CustomMode{QUuid::createUuid(), QStringLiteral("Письмо коллеге"), QStringLiteral("x")},
+         CustomMode{QUuid::createUuid(), QStringLiteral("  "), QStringLiteral("x")}});
+    world->controller.open(world->shown);
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    auto *titled = new ProcessMenu(QStringLiteral("Обработать"), world->controller, world->state);
+    row->addWidget(titled);
+    row->addWidget(new ProcessMenu(std::nullopt, world->controller, world->state));
+    row->addStretch();
+    content->setFixedSize(320, 40);
+    co_await stage.show(content);
+    co_await stage.parkPointer();
+    stage.capture(QStringLiteral("process-menu-buttons"));
+    co_await stage.click(titled);
+    co_await stage.settle(300ms);
+    stage.capture(QStringLiteral("process-menu-open"));
+    co_await stage.key(QStringLiteral("Escape"));
+    stage.clear();
+}
+
+} // namespace
+
+QList<Scene> panelScenes()
+{
+    return {
+        {QStringLiteral("panel-faces"), true, &panelFaces},
+        {QStringLiteral("panel-phases"), false, &panelPhases},
+        {QStringLiteral("history-sidebar"), true, &historySidebar},
+        {QStringLiteral("process-menu"), false, &processButton},
+    };
+}
+
+} // namespace quorvel::screenshots
