@@ -8,6 +8,8 @@
 #include "engine/session/TriggerRouter.h"
 #include "platform/PlatformServices.h"
 #include "ui/controls/FloatingPanel.h"
+#include "ui/panel/DictationFace.h"
+#include "ui/panel/PanelView.h"
 #include "ui/shell/PanelController.h"
 #include "ui/shell/Updater.h"
 
@@ -62,6 +64,11 @@ ui::PanelController &AppDelegate::panel()
     if (!m_panel) {
         DictationController &controller = dictation();
         m_panel = std::make_unique<ui::PanelController>(controller, m_panelState, *m_parts.defaults, true);
+        // The panel's root view: the dictation face, and the settings face (a placeholder page until the
+        // settings view exists).
+        m_panel->setContentFactory([this](QWidget *parent) -> QWidget * {
+            return new ui::PanelView(dictation(), m_panelState, {}, parent);
+        });
     }
     return *m_panel;
 }
