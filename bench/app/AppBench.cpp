@@ -18,17 +18,17 @@
 #include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
 
+#include "BuildConfig.h"
 #include "DevServer.h"
 #include "OtherXClient.h"
 #include "Recognizer.h"
 #include "StreamingRecognitionHandler.h"
+#include "base/FileDefaultsStore.h"
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/QuorvelAPI.h"
 #include "core/history/HistoryCodec.h"
 #include "core/history/HistoryStore.h"
 #include "core/settings/AppSettings.h"
-#include "base/FileDefaultsStore.h"
-#include "BuildConfig.h"
 #include "platform/linux/KeychainTokenStorage.h"
 #include "platform/x11/X11KeyCodes.h"
 
@@ -170,8 +170,8 @@ public:
         if (!m_microphone.isOpen())
             m_failure = QStringLiteral("no timer microphone: run under scripts/with-audio --silent");
         // The program records from the timer microphone, as from a microphone that gives audio.
-        FileDefaultsStore defaults(m_home.filePath(QStringLiteral("config/Quorvel/%1.json")
-                                                      .arg(QString::fromUtf8(build::bundleIdentifier))));
+        FileDefaultsStore defaults(
+            m_home.filePath(QStringLiteral("config/Quorvel/%1.json").arg(QString::fromUtf8(build::bundleIdentifier))));
         AppSettings(defaults).setMicrophoneUID(TimerMicrophone::name());
         if (m_failure.isEmpty() && !storeToken())
             m_failure = QStringLiteral("no token in the keyring: run under scripts/with-keyring");

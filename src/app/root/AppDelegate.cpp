@@ -66,9 +66,8 @@ ui::PanelController &AppDelegate::panel()
         m_panel = std::make_unique<ui::PanelController>(controller, m_panelState, *m_parts.defaults, true);
         // The panel's root view: the dictation face, and the settings face (a placeholder page until the
         // settings view exists).
-        m_panel->setContentFactory([this](QWidget *parent) -> QWidget * {
-            return new ui::PanelView(dictation(), m_panelState, {}, parent);
-        });
+        m_panel->setContentFactory(
+            [this](QWidget *parent) -> QWidget * { return new ui::PanelView(dictation(), m_panelState, {}, parent); });
     }
     return *m_panel;
 }

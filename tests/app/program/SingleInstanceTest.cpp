@@ -44,8 +44,7 @@ TEST(SingleInstance, SecondLaunchShowsTheFirstOnesPanelAndExitsWithoutReadingThe
     ProgramHome home;
     QuorvelProgram first(home, nowhere);
     // Once the signed-out start has opened the settings, nothing shows the panel by itself any more.
-    ASSERT_TRUE(test::runUntil([&] { return first.outputContains("Start-up: signed out, showing the settings"); },
-                               20s))
+    ASSERT_TRUE(test::runUntil([&] { return first.outputContains("Start-up: signed out, showing the settings"); }, 20s))
         << first.output().toStdString();
     ASSERT_TRUE(test::runUntil([&] { return !first.visibleWindows().isEmpty(); }, 20s))
         << "a signed-out start shows the panel: " << first.output().toStdString();
