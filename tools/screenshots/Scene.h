@@ -23,6 +23,7 @@ struct Scene {
 QList<Scene> kitScenes();
 QList<Scene> controlsScenes();
 QList<Scene> settingsBlockScenes();
+QList<Scene> settingsScenes();
 QList<Scene> badgeScenes();
 QList<Scene> panelScenes();
 QList<Scene> shellScenes();

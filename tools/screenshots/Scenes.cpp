@@ -6,8 +6,8 @@ namespace quorvel::screenshots {
 // add it here.
 QList<Scene> allScenes()
 {
-    return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + badgeScenes() +
-           shellScenes() + panelScenes();
+    return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + settingsScenes() +
+           badgeScenes() + shellScenes() + panelScenes();
 }
 
 } // namespace quorvel::screenshots

@@ -39,6 +39,14 @@ void SettingsSection::addContent(QLayout *content)
     m_column->addLayout(content);
 }
 
+void SettingsSection::setLast(bool last)
+{
+    if (last == m_last)
+        return;
+    m_last = last;
+    update();
+}
+
 void SettingsSection::paintEvent(QPaintEvent *)
 {
     if (m_last)

@@ -23,6 +23,8 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     bool isLast() const { return m_last; }
+    // A page whose blocks come and go (the mode editor's) moves the mark to its new last block.
+    void setLast(bool last);
 
     static constexpr int verticalPadding = 14;
     static constexpr int spacing = 10;
