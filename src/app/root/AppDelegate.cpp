@@ -10,6 +10,7 @@
 #include "ui/controls/FloatingPanel.h"
 #include "ui/panel/DictationFace.h"
 #include "ui/panel/PanelView.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/shell/PanelController.h"
 #include "ui/shell/Updater.h"
 
@@ -64,10 +65,21 @@ ui::PanelController &AppDelegate::panel()
     if (!m_panel) {
         DictationController &controller = dictation();
         m_panel = std::make_unique<ui::PanelController>(controller, m_panelState, *m_parts.defaults, true);
-        // The panel's root view: the dictation face, and the settings face (a placeholder page until the
-        // settings view exists).
-        m_panel->setContentFactory(
-            [this](QWidget *parent) -> QWidget * { return new ui::PanelView(dictation(), m_panelState, {}, parent); });
+        // The panel's root view: the dictation face, and the settings view as its settings face, whose
+        // quit row quits as every other quit does.
+        m_panel->setContentFactory([this](QWidget *parent) -> QWidget * {
+            ui::PanelViewParts parts;
+            parts.settingsFace = [self = QPointer(this)](DictationController &controller,
+                                                         ui::PanelState &state) -> QWidget * {
+                auto *view = new ui::SettingsView(controller, state);
+                view->setOnQuit([self] {
+                    if (self)
+                        self->requestQuit();
+                });
+                return view;
+            };
+            return new ui::PanelView(dictation(), m_panelState, std::move(parts), parent);
+        });
     }
     return *m_panel;
 }
