@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -19,15 +22,23 @@ using quorvel::ui::CaptionValue;
 
 QString dictation(qsizetype length)
 {
-    const QStringList words = {QStringLiteral("сегодня"), QStringLiteral("мы"), QStringLiteral("обсудили"),
-                               QStringLiteral("план"), QStringLiteral("на"), QStringLiteral("следующую"),
-                               QStringLiteral("неделю,"), QStringLiteral("и"), QStringLiteral("все"),
+    const QStringList words = {QStringLiteral("сегодня"),     QStringLiteral("мы"), QStringLiteral("обсудили"),
+                               QStringLiteral("план"),        QStringLiteral("на"), QStringLiteral("следующую"),
+                               QStringLiteral("неделю,"),     QStringLiteral("и"),  QStringLiteral("все"),
                                QStringLiteral("согласились.")};
     QString text;
     for (int i = 0; text.size() < length; ++i)
         text += words[i % words.size()] + QLatin1Char(' ');
     text.truncate(length);
     return text;
+}
+
+// Paints what the change left dirty, as the event loop does on its next turn (the caption's own layout
+// has run by then: the end it follows needs the laid-out height).
+void paintDirty(QWidget &window)
+{
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void captionGrowsByOneWord(benchmark::State &state)
@@ -44,6 +55,9 @@ void captionGrowsByOneWord(benchmark::State &state)
     column->addWidget(editor);
     window.resize(480, 420);
     window.show();
+    // Only an exposed window paints: wait until the platform has exposed it.
+    while (!window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
 
     const QString base = dictation(state.range(0));
     const QString word = QStringLiteral("слово");
@@ -52,21 +66,29 @@ void captionGrowsByOneWord(benchmark::State &state)
         value.tail = tail;
         editor->setValue(value);
     };
-    show(base, QLatin1Char(' ') + word.left(3));
+    QString text = base;
+    show(text, QLatin1Char(' ') + word.left(3));
     window.repaint();
+    int grown = 0;
     for (auto _ : state) {
         // The tail becomes final: the text grows by " слово" and the tail goes.
-        show(base + QLatin1Char(' ') + word, QString());
-        editor->document()->documentLayout()->documentSize();
-        window.repaint();
-        state.PauseTiming();
-        show(base, QLatin1Char(' ') + word.left(3));
-        window.repaint();
-        state.ResumeTiming();
+        text += QLatin1Char(' ') + word;
+        const auto start = std::chrono::steady_clock::now();
+        show(text, QString());
+        paintDirty(window);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // The next word starts as a tail; every 200 words the caption starts again at its length.
+        if (++grown == 200) {
+            grown = 0;
+            text = base;
+        }
+        show(text, QLatin1Char(' ') + word.left(3));
+        paintDirty(window);
     }
 }
-// 10,000 characters is the target's case; 1,000 shows how the cost follows the paragraph's length.
-BENCHMARK(captionGrowsByOneWord)->Arg(10'000)->Arg(1'000)->Unit(benchmark::kMillisecond);
+// Only the update itself is timed (manual time): the next word's tail and the restarts are set up
+// between the timed parts.
+BENCHMARK(captionGrowsByOneWord)->Arg(10'000)->Arg(1'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

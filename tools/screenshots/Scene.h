@@ -28,6 +28,7 @@ QList<Scene> badgeScenes();
 QList<Scene> panelScenes();
 QList<Scene> shellScenes();
 QList<Scene> settingsPageScenes();
+QList<Scene> transcriptScenes();
 
 // Every scene, in the order they run.
 QList<Scene> allScenes();

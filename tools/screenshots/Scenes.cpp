@@ -7,7 +7,7 @@ namespace quorvel::screenshots {
 QList<Scene> allScenes()
 {
     return kitScenes() + controlsScenes() + settingsBlockScenes() + settingsPageScenes() + settingsScenes() +
-           badgeScenes() + shellScenes() + panelScenes();
+           badgeScenes() + shellScenes() + panelScenes() + transcriptScenes();
 }
 
 } // namespace quorvel::screenshots

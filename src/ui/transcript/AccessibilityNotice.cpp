@@ -12,8 +12,7 @@
 
 namespace quorvel::ui {
 
-AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::function<void()> request,
-                                         QWidget *parent)
+AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::function<void()> request, QWidget *parent)
     : SeparatedStrip(parent), m_allow(new PillButton(QStringLiteral("Разрешить…"), std::nullopt, false, 26)),
       m_later(new BorderlessButton(QStringLiteral("Не сейчас"), Theme::secondary))
 {
@@ -44,11 +43,10 @@ AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::fu
     if (!request)
         request = [] { requestAccessibilityAccess(); };
     connect(m_allow, &QAbstractButton::clicked, this, [request] { request(); });
-    connect(m_later, &QAbstractButton::clicked, this,
-            [dictation = QPointer<DictationController>(&dictation)] {
-                if (dictation)
-                    dictation->setNeedsAccessibility(false);
-            });
+    connect(m_later, &QAbstractButton::clicked, this, [dictation = QPointer<DictationController>(&dictation)] {
+        if (dictation)
+            dictation->setNeedsAccessibility(false);
+    });
 }
 
 QString AccessibilityNotice::message()

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,32 +36,38 @@ bool isClusterBoundary(const QString &text, qsizetype position)
 {
     if (position <= 0 || position >= text.size())
         return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
+    // Clusters are decided by their neighbourhood: looking at a window around the position keeps
+    // this cheap on a long dictation.
+    constexpr qsizetype reach = 32;
+    const qsizetype from = std::max<qsizetype>(0, position - reach);
+    const QString window = text.mid(from, std::min(text.size(), position + reach) - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(position - from);
     return finder.isAtBoundary();
 }
 
 // The nearest cluster boundary at or before `position`.
 qsizetype clusterBoundaryAtOrBefore(const QString &text, qsizetype position)
 {
-    if (isClusterBoundary(text, position))
-        return position;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return std::max<qsizetype>(0, finder.toPreviousBoundary());
+    while (!isClusterBoundary(text, position))
+        --position;
+    return position;
 }
 
-// The text of the storage as positions count it: block separators are one unit each.
-QString storageString(const QTextDocument &document)
+} // namespace
+
+QString CaptionEditor::storedText() const
 {
-    QString text = document.toRawText();
-    // Paragraph and line breaks are the one unit of a line break in the model's text.
+    // Every unit is one position: a soft break is the space it stands for, a paragraph or line break
+    // is the model's line break.
+    QString text = document()->toRawText();
+    for (const QTextCursor &soft : m_softBreaks)
+        if (soft.position() < text.size() && text.at(soft.position()) == QChar::ParagraphSeparator)
+            text[soft.position()] = QLatin1Char(' ');
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
-
-} // namespace
 
 TextBinding TextBinding::constant(const QString &text)
 {
@@ -174,7 +182,7 @@ void CaptionEditor::write(const QString &text, const QString &dimmed, bool follo
     // content any more.
     doc->setUndoRedoEnabled(false);
     const qsizetype shownLength = m_shownText.size();
-    const QString stored = storageString(*doc);
+    const QString stored = storedText();
     const bool incremental = !whole && text.startsWith(m_shownText) && isClusterBoundary(text, shownLength) &&
                              stored.startsWith(m_shownText) && isClusterBoundary(stored, shownLength);
     QTextCursor cursor(doc);
@@ -189,6 +197,7 @@ void CaptionEditor::write(const QString &text, const QString &dimmed, bool follo
         cursor.insertText(dimmed, captionFormat(Theme::nsTail));
         cursor.endEditBlock();
     } else {
+        m_softBreaks.clear();
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
@@ -197,15 +206,16 @@ void CaptionEditor::write(const QString &text, const QString &dimmed, bool follo
         cursor.insertText(dimmed, captionFormat(Theme::nsTail));
         cursor.endEditBlock();
     }
-    doc->setUndoRedoEnabled(true);
     m_tailLength = dimmed.size();
     m_shownText = text;
     m_shownTail = dimmed;
+    splitLongParagraph();
+    doc->setUndoRedoEnabled(true);
 
     const qsizetype confirmed = confirmedLength();
     QTextCursor after(doc);
     if (keep) {
-        const QString now = storageString(*doc);
+        const QString now = storedText();
         const qsizetype location = clusterBoundaryAtOrBefore(now, std::min(oldLocation, confirmed));
         const qsizetype end = clusterBoundaryAtOrBefore(
             now, location + std::min(std::max<qsizetype>(confirmed - location, 0), oldLength));
@@ -237,7 +247,8 @@ void CaptionEditor::syncFromTextView()
 {
     if (m_applying)
         return;
-    const QString stored = storageString(*document());
+    dropLostSoftBreaks();
+    const QString stored = storedText();
     // Every user path asks the rule first. A path that does not (a slot called from outside, an
     // accessibility client) and changed the dimmed part is taken back whole.
     if (!stored.endsWith(m_shownTail)) {
@@ -303,7 +314,8 @@ std::optional<CaptionEditor::Range> CaptionEditor::keyEditRange(QKeyEvent *event
         QTextCursor probe = cursor;
         probe.movePosition(QTextCursor::StartOfLine);
         probe.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-        return Range{std::min<qsizetype>(probe.anchor(), selection.from), std::max<qsizetype>(probe.position(), selection.to)};
+        return Range{std::min<qsizetype>(probe.anchor(), selection.from),
+                     std::max<qsizetype>(probe.position(), selection.to)};
     }
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Delete)
         return deleting(QTextCursor::NextCharacter);
@@ -314,9 +326,9 @@ std::optional<CaptionEditor::Range> CaptionEditor::keyEditRange(QKeyEvent *event
         const qsizetype position = cursor.position();
         if (position == 0)
             return Range{0, 0};
-        const QString stored = storageString(*document());
-        const bool pair = position >= 2 && stored.at(position - 1).isLowSurrogate() &&
-                          stored.at(position - 2).isHighSurrogate();
+        const QString stored = storedText();
+        const bool pair =
+            position >= 2 && stored.at(position - 1).isLowSurrogate() && stored.at(position - 2).isHighSurrogate();
         return Range{position - (pair ? 2 : 1), position};
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab)
@@ -340,8 +352,8 @@ void CaptionEditor::keyPressEvent(QKeyEvent *event)
 
 void CaptionEditor::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!isReadOnly() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty() ||
-                          event->replacementLength() > 0)) {
+    if (!isReadOnly() &&
+        (!event->commitString().isEmpty() || !event->preeditString().isEmpty() || event->replacementLength() > 0)) {
         Range range = selectionRange();
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
             const qsizetype caret = textCursor().position();
@@ -437,6 +449,100 @@ void CaptionEditor::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect caret = cursorRect();
     painter.fillRect(QRectF(caret.x(), caret.y(), 1, caret.height()), toQColor(Theme::nsAccent));
+}
+
+} // namespace quorvel::ui
+
+namespace quorvel::ui {
+
+void CaptionEditor::dropLostSoftBreaks()
+{
+    const QTextDocument *doc = document();
+    m_softBreaks.removeIf(
+        [doc](const QTextCursor &soft) { return doc->characterAt(soft.position()) != QChar::ParagraphSeparator; });
+}
+
+void CaptionEditor::splitLongParagraph()
+{
+    QTextDocument *doc = document();
+    // Lay out at the width the text is shown at; an editor not yet shown splits again once it is.
+    if (viewport()->width() <= 0)
+        return;
+    const QTextBlock last = doc->lastBlock();
+    if (last.length() <= 2 * paragraphChunk)
+        return;
+    doc->documentLayout()->blockBoundingRect(last);
+    const QTextLayout *layout = last.layout();
+    if (!layout)
+        return;
+    // Spaces that end a line, a chunk or more apart, in the confirmed text, leaving a chunk after them:
+    // all taken from the one layout of the paragraph.
+    const qsizetype confirmed = confirmedLength();
+    const qsizetype length = last.length() - 1;
+    QList<qsizetype> spaces;
+    qsizetype from = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qsizetype end = line.textStart() + line.textLength();
+        if (end - from < paragraphChunk)
+            continue;
+        if (end > length - paragraphChunk)
+            break;
+        const qsizetype at = last.position() + end - 1;
+        if (at >= confirmed)
+            break;
+        if (doc->characterAt(int(at)) != QLatin1Char(' '))
+            continue;
+        spaces << at;
+        from = end;
+    }
+    // From the end backwards, so that the positions still to come stay where they are.
+    for (auto at = spaces.crbegin(); at != spaces.crend(); ++at) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(int(*at));
+        cursor.setPosition(int(*at) + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.insertBlock(cursor.blockFormat(), format);
+        QTextCursor soft(doc);
+        soft.setPosition(int(*at));
+        m_softBreaks << soft;
+    }
+}
+
+void CaptionEditor::joinSoftBreaks()
+{
+    dropLostSoftBreaks();
+    for (const QTextCursor &soft : std::as_const(m_softBreaks)) {
+        QTextCursor cursor(document());
+        cursor.setPosition(soft.position());
+        cursor.setPosition(soft.position() + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
+    }
+    m_softBreaks.clear();
+}
+
+void CaptionEditor::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (event->size().width() == event->oldSize().width())
+        return;
+    // Where the lines wrap has changed, so the soft breaks go and are chosen again at the new width.
+    // Changing the text drops the undo history, as any change of the content does.
+    const bool applying = std::exchange(m_applying, true);
+    document()->setUndoRedoEnabled(false);
+    joinSoftBreaks();
+    splitLongParagraph();
+    document()->setUndoRedoEnabled(true);
+    m_applying = applying;
+}
+
+QMimeData *CaptionEditor::createMimeDataFromSelection() const
+{
+    // A copy or a drag carries the model's text: soft breaks are spaces again.
+    const QTextCursor cursor = textCursor();
+    auto *data = new QMimeData;
+    data->setText(storedText().mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()));
+    return data;
 }
 
 } // namespace quorvel::ui

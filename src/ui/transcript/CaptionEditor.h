@@ -2,8 +2,10 @@
 
 #include "core/theme/Theme.h"
 
+#include <QList>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <functional>
@@ -65,6 +67,8 @@ public:
     // Brings storage, caret and scroll position up to date with this content.
     void apply(const QString &text, const QString &tail, const std::optional<QString> &placeholder, bool followsEnd);
 
+    // The stored text as the model has it (confirmed text and dimmed part), one unit per position.
+    QString storedText() const;
     const QString &shownText() const { return m_shownText; }
     const QString &shownTail() const { return m_shownTail; }
     qsizetype tailLength() const { return m_tailLength; }
@@ -79,6 +83,12 @@ public:
     QTextCharFormat captionFormat(const ThemeColor &color) const;
     static double lineSpacing(double fontSize) { return fontSize >= 19 ? 5 : 3; }
 
+    // A long dictation is one paragraph, and Qt lays out a changed paragraph whole. So the stored text
+    // is cut into paragraphs of about this many units at spaces where a line wraps anyway: the space
+    // is stored as a paragraph break (a soft break) that looks the same, is the same single position,
+    // and reads back as the space. Only the last, short paragraph is laid out again as the text grows.
+    static constexpr qsizetype paragraphChunk = 120;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -87,6 +97,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -106,6 +118,9 @@ private:
     void restoreShown();
     void write(const QString &text, const QString &dimmed, bool followsEnd, bool whole);
     void restartCaretBlink();
+    void splitLongParagraph();
+    void joinSoftBreaks();
+    void dropLostSoftBreaks();
 
     CaptionValue m_value;
     qsizetype m_tailLength = 0;
@@ -113,6 +128,8 @@ private:
     QString m_shownTail;
     bool m_applying = false;
     QMargins m_insets;
+    // Spaces stored as paragraph breaks (see splitLongParagraph), each tracked by a cursor at it.
+    QList<QTextCursor> m_softBreaks;
     QTimer *m_blink;
     bool m_caretVisible = true;
 };

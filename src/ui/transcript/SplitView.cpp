@@ -1,6 +1,7 @@
 #include "ui/transcript/SplitView.h"
 
 #include "engine/session/DictationController.h"
+#include "ui/controls/BottomFade.h"
 #include "ui/controls/CopyButton.h"
 #include "ui/controls/ErrorBanner.h"
 #include "ui/controls/IconButton.h"
@@ -35,10 +36,7 @@ public:
     explicit Separator(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), toQColor(Theme::separator));
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), toQColor(Theme::separator)); }
 };
 
 QLabel *paneLabel(const QString &text, double size, FontWeight weight, ThemeColor color)
@@ -108,6 +106,7 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     source.color = withAlpha(Theme::nsText, 0.66);
     source.sideInset = inset - 5;
     m_sourceEditor = new CaptionEditor(source);
+    new BottomFade(m_sourceEditor, 24);
     sourceColumn->addWidget(m_sourceEditor, 1);
     column->addWidget(m_sourcePane);
 
@@ -169,6 +168,7 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     version.topInset = 8;
     version.color = Theme::nsText;
     m_versionEditor = new CaptionEditor(version);
+    new BottomFade(m_versionEditor, 28);
     m_editorRow->addWidget(m_versionEditor, 1);
     m_versionColumn->addWidget(m_editorBox, 1);
     lower->addWidget(versionPane, 1);

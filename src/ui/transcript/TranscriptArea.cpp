@@ -6,9 +6,11 @@
 #include "ui/controls/ErrorBanner.h"
 #include "ui/controls/LayoutConstants.h"
 #include "ui/controls/PanelState.h"
+#include "ui/kit/Motion.h"
 #include "ui/transcript/AccessibilityNotice.h"
 #include "ui/transcript/CaptionEditor.h"
 #include "ui/transcript/EmptyCaption.h"
+#include "ui/transcript/FadeOverlay.h"
 #include "ui/transcript/SplitView.h"
 #include "ui/transcript/TranscriptFooter.h"
 #include "ui/transcript/TranscriptTexts.h"
@@ -54,9 +56,21 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
     m_column->addWidget(m_captionColumn, 1);
 
     m_unsaved = new UnsavedBar(dictation);
+    m_unsaved->hide();
     m_column->addWidget(m_unsaved);
+    m_unsavedReveal = new Transition(
+        0,
+        [this](double shown) {
+            m_unsaved->setMaximumHeight(qRound(shown * UnsavedBar::barHeight));
+            m_unsaved->setVisible(shown > 0);
+        },
+        this);
 
-    const auto follow = [this](auto *model, auto signal) { connect(model, signal, this, &TranscriptArea::scheduleRefresh); };
+    m_fade = new FadeOverlay(this);
+
+    const auto follow = [this](auto *model, auto signal) {
+        connect(model, signal, this, &TranscriptArea::scheduleRefresh);
+    };
     follow(&dictation, &DictationController::phaseChanged);
     follow(&dictation, &DictationController::liveTextChanged);
     follow(&dictation, &DictationController::editTextChanged);
@@ -124,12 +138,21 @@ void TranscriptArea::refresh()
 
     // 3. The split view of a rewritten record, or the live caption with its footer.
     const bool split = record && !busy && (!record->versions.isEmpty() || m_dictation.currentJob());
+    // The split view and the caption replace each other with a fade (not at first display).
+    QWidget *leaving = split ? m_captionColumn : static_cast<QWidget *>(m_split);
+    if (m_shownOnce && leaving->isVisible() && isVisible())
+        m_fade->fadeOut(leaving->grab(), QRect(leaving->mapTo(this, QPoint()), leaving->size()), motion().clearFlash);
     m_split->setVisible(split);
     m_captionColumn->setVisible(!split);
     if (split) {
         m_split->setRecord(*record);
     } else {
         const bool empty = !busy && !record;
+        // The empty caption and the live caption replace each other with the same fade.
+        QWidget *leavingCaption = empty ? static_cast<QWidget *>(m_caption) : m_empty;
+        if (m_shownOnce && leavingCaption->isVisible() && isVisible())
+            m_fade->fadeOut(leavingCaption->grab(),
+                            QRect(leavingCaption->mapTo(this, QPoint()), leavingCaption->size()), motion().clearFlash);
         m_empty->setVisible(empty);
         m_caption->setVisible(!empty);
         if (empty) {
@@ -159,8 +182,16 @@ void TranscriptArea::refresh()
         m_footer->refresh();
     }
 
-    // 4. The unsaved-edit bar.
-    m_unsaved->setVisible(m_dictation.hasPendingAction());
+    // 4. The unsaved-edit bar comes up from the bottom edge and goes back down (not at first display).
+    const bool pending = m_dictation.hasPendingAction();
+    if (pending != m_unsavedShown || !m_shownOnce) {
+        m_unsavedShown = pending;
+        if (m_shownOnce)
+            m_unsavedReveal->animateTo(pending ? 1 : 0, motion().frame);
+        else
+            m_unsavedReveal->jumpTo(pending ? 1 : 0);
+    }
+    m_shownOnce = true;
 }
 
 } // namespace quorvel::ui

@@ -15,10 +15,12 @@ namespace quorvel::ui {
 class AccessibilityNotice;
 class CaptionEditor;
 class EmptyCaption;
+class FadeOverlay;
 class ErrorBanner;
 class PanelState;
 class SplitView;
 class TranscriptFooter;
+class Transition;
 class UnsavedBar;
 
 // The panel's main body under the header: the failure and history banners, then either the split view
@@ -54,8 +56,8 @@ public:
 
 private:
     void scheduleRefresh();
-    void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message,
-                    bool withAction, const std::function<ErrorBanner *()> &make);
+    void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message, bool withAction,
+                    const std::function<ErrorBanner *()> &make);
 
     DictationController &m_dictation;
     PanelState &m_state;
@@ -74,6 +76,11 @@ private:
     AccessibilityNotice *m_notice = nullptr;
     TranscriptFooter *m_footer;
     UnsavedBar *m_unsaved;
+    // How far the unsaved bar has come up from the bottom edge, 0 to 1.
+    Transition *m_unsavedReveal;
+    bool m_unsavedShown = false;
+    bool m_shownOnce = false;
+    FadeOverlay *m_fade;
 };
 
 } // namespace quorvel::ui

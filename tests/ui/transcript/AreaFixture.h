@@ -4,6 +4,7 @@
 
 #include "core/history/HistoryStore.h"
 #include "ui/controls/PanelState.h"
+#include "ui/kit/Motion.h"
 #include "ui/transcript/TranscriptArea.h"
 
 #include <QLocale>
@@ -11,6 +12,8 @@
 #include <QWidget>
 
 namespace quorvel::ui {
+
+using namespace std::chrono_literals;
 
 // The transcript area in a window over a controller whose dependencies are recording fakes (an
 // in-memory history and settings), as the panel shows it. The area follows the models one event-loop
@@ -25,6 +28,8 @@ struct AreaFixture : test::ControllerFixture {
 
     AreaFixture()
     {
+        // Bars appear at once, so that a test sees the state it made.
+        setMotionDurations(MotionDurations{0ms, 0ms, 0ms, 1200ms, 900ms});
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         area = new TranscriptArea(controller, state, &window);
         area->setAccessibilityRequest([this] { ++accessRequests; });
@@ -36,6 +41,8 @@ struct AreaFixture : test::ControllerFixture {
         window.show();
         settle();
     }
+
+    ~AreaFixture() { setMotionDurations(MotionDurations{}); }
 
     void settle() { test::drainEvents(); }
 

@@ -10,7 +10,9 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -99,7 +101,7 @@ struct EditorFixture {
         const QTextCursor cursor = editor->textCursor();
         return {cursor.selectionStart(), cursor.selectionEnd()};
     }
-    QString stored() const { return editor->toPlainText(); }
+    QString stored() const { return editor->storedText(); }
 };
 
 // Six confirmed units and a dimmed tail of three, as in a live caption.
@@ -164,34 +166,73 @@ TEST(CaptionEditorFilter, EveryEditPathAsksTheRuleAtBeforeAndAfterTheBoundary)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("Ж"));
     const std::vector<PathCase> cases = {
-        {"typing", [](EditorFixture &f) { key(f, Qt::Key_X, Qt::NoModifier, QStringLiteral("ж")); },
-         QStringLiteral("прижвет мы"), QStringLiteral("приветж мы"), {}, {}},
-        {"backspace", [](EditorFixture &f) { key(f, Qt::Key_Backspace); }, QStringLiteral("првет мы"),
-         QStringLiteral("приве мы"), {}, {}},
+        {"typing",
+         [](EditorFixture &f) { key(f, Qt::Key_X, Qt::NoModifier, QStringLiteral("ж")); },
+         QStringLiteral("прижвет мы"),
+         QStringLiteral("приветж мы"),
+         {},
+         {}},
+        {"backspace",
+         [](EditorFixture &f) { key(f, Qt::Key_Backspace); },
+         QStringLiteral("првет мы"),
+         QStringLiteral("приве мы"),
+         {},
+         {}},
         {"delete", [](EditorFixture &f) { key(f, Qt::Key_Delete); }, QStringLiteral("приет мы"), {}, {}, {}},
-        {"delete word forward", [](EditorFixture &f) { key(f, Qt::Key_Delete, Qt::ControlModifier); },
-         {}, {}, {}, {}},
-        {"delete word backward", [](EditorFixture &f) { key(f, Qt::Key_Backspace, Qt::ControlModifier); },
-         QStringLiteral("вет мы"), QStringLiteral(" мы"), {}, {}},
-        {"return", [](EditorFixture &f) { key(f, Qt::Key_Return); }, QStringLiteral("при\nвет мы"),
-         QStringLiteral("привет\n мы"), {}, {}},
-        {"paste", [](EditorFixture &f) { key(f, Qt::Key_V, Qt::ControlModifier); }, QStringLiteral("приЖвет мы"),
-         QStringLiteral("приветЖ мы"), {}, {}},
-        {"cut", [](EditorFixture &f) { key(f, Qt::Key_X, Qt::ControlModifier); }, QStringLiteral("привет мы"),
-         QStringLiteral("привет мы"), QStringLiteral("привет мы"), {}},
-        {"input method", [](EditorFixture &f) {
+        {"delete word forward", [](EditorFixture &f) { key(f, Qt::Key_Delete, Qt::ControlModifier); }, {}, {}, {}, {}},
+        {"delete word backward",
+         [](EditorFixture &f) { key(f, Qt::Key_Backspace, Qt::ControlModifier); },
+         QStringLiteral("вет мы"),
+         QStringLiteral(" мы"),
+         {},
+         {}},
+        {"return",
+         [](EditorFixture &f) { key(f, Qt::Key_Return); },
+         QStringLiteral("при\nвет мы"),
+         QStringLiteral("привет\n мы"),
+         {},
+         {}},
+        {"paste",
+         [](EditorFixture &f) { key(f, Qt::Key_V, Qt::ControlModifier); },
+         QStringLiteral("приЖвет мы"),
+         QStringLiteral("приветЖ мы"),
+         {},
+         {}},
+        {"cut",
+         [](EditorFixture &f) { key(f, Qt::Key_X, Qt::ControlModifier); },
+         QStringLiteral("привет мы"),
+         QStringLiteral("привет мы"),
+         QStringLiteral("привет мы"),
+         {}},
+        {"input method",
+         [](EditorFixture &f) {
              EXPECT_TRUE(f.editor->testAttribute(Qt::WA_InputMethodEnabled));
              QInputMethodEvent event(QString(), {});
              event.setCommitString(QStringLiteral("ё"));
              QApplication::sendEvent(f.editor, &event);
          },
-         QStringLiteral("приёвет мы"), QStringLiteral("приветё мы"), {}, {}},
-        {"drop", [](EditorFixture &f) { dropText(f, QStringLiteral("Д")); }, QStringLiteral("приДвет мы"),
-         QStringLiteral("приветД мы"), {}, {}},
-        {"menu paste", [](EditorFixture &f) { contextMenuAction(f, "edit-paste"); }, QStringLiteral("приЖвет мы"),
-         QStringLiteral("приветЖ мы"), {}, {}},
-        {"menu delete", [](EditorFixture &f) { contextMenuAction(f, "edit-delete"); }, QStringLiteral("привет мы"),
-         QStringLiteral("привет мы"), QStringLiteral("привет мы"), {}},
+         QStringLiteral("приёвет мы"),
+         QStringLiteral("приветё мы"),
+         {},
+         {}},
+        {"drop",
+         [](EditorFixture &f) { dropText(f, QStringLiteral("Д")); },
+         QStringLiteral("приДвет мы"),
+         QStringLiteral("приветД мы"),
+         {},
+         {}},
+        {"menu paste",
+         [](EditorFixture &f) { contextMenuAction(f, "edit-paste"); },
+         QStringLiteral("приЖвет мы"),
+         QStringLiteral("приветЖ мы"),
+         {},
+         {}},
+        {"menu delete",
+         [](EditorFixture &f) { contextMenuAction(f, "edit-delete"); },
+         QStringLiteral("привет мы"),
+         QStringLiteral("привет мы"),
+         QStringLiteral("привет мы"),
+         {}},
     };
     struct Place {
         const char *name;
@@ -467,6 +508,96 @@ TEST(CaptionEditorCaret, FollowingTheEndScrollsUnlessTheUserWorksInside)
         ASSERT_GT(bar->maximum(), 0);
         EXPECT_EQ(bar->value(), inside ? 0 : bar->maximum());
     }
+}
+
+} // namespace
+} // namespace quorvel::ui
+
+namespace quorvel::ui {
+namespace {
+
+QString longDictation()
+{
+    QString text;
+    for (int i = 0; text.size() < 1500; ++i)
+        text += QStringLiteral("слово%1 ").arg(i);
+    return text.trimmed();
+}
+
+// A long dictation is stored in short paragraphs cut at spaces where lines wrap anyway.
+struct LongFixture : EditorFixture {
+    LongFixture() : EditorFixture(longDictation(), QStringLiteral(" и ещё"))
+    {
+        window.show();
+        // The first layout at the shown width.
+        show(model + QStringLiteral(" дальше"), QStringLiteral(" и ещё"));
+    }
+    int paragraphs() const { return editor->document()->blockCount(); }
+};
+
+TEST(CaptionEditorLongText, ShortParagraphsReadBackAsTheSpacesTheyStandFor)
+{
+    LongFixture f;
+    const QString text = f.model;
+    EXPECT_GT(f.paragraphs(), 5);
+    EXPECT_EQ(f.stored(), text + QStringLiteral(" и ещё"));
+    EXPECT_EQ(f.editor->shownText(), text);
+    EXPECT_EQ(f.writes, 0);
+    // Each paragraph but the last ends where its last line ends: it breaks nothing early.
+    for (QTextBlock block = f.editor->document()->begin(); block.next().isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 0);
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        EXPECT_GT(last.naturalTextWidth() + f.editor->fontMetrics().horizontalAdvance(QStringLiteral("слово9999")),
+                  f.editor->document()->textWidth() - 40);
+    }
+
+    // Growth touches only the last paragraph.
+    const int lastStart = f.editor->document()->lastBlock().position();
+    f.changes.clear();
+    f.show(text + QStringLiteral(" и ещё"), QString());
+    ASSERT_FALSE(f.changes.empty());
+    for (const Change &change : f.changes)
+        EXPECT_GE(change.position, lastStart);
+    EXPECT_EQ(f.stored(), text + QStringLiteral(" и ещё"));
+}
+
+TEST(CaptionEditorLongText, EditsAndCopiesSeeTheSpaces)
+{
+    LongFixture f;
+    const QString text = f.model;
+    const QTextBlock second = f.editor->document()->begin().next();
+    const int soft = second.position() - 1;
+    ASSERT_EQ(text.at(soft), QLatin1Char(' '));
+
+    // A copy across the break carries the space.
+    f.select(soft - 2, soft + 2);
+    key(f, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(soft - 2, 4));
+
+    // Backspace after the break takes the space away.
+    f.select(soft + 1, soft + 1);
+    key(f, Qt::Key_Backspace);
+    EXPECT_EQ(f.model, text.left(soft) + text.mid(soft + 1));
+
+    // A typed line break is a line break, not a space.
+    f.select(3, 3);
+    key(f, Qt::Key_Return);
+    EXPECT_EQ(f.model.at(3), QLatin1Char('\n'));
+    EXPECT_EQ(f.model.size(), text.size());
+}
+
+TEST(CaptionEditorLongText, AnotherWidthChoosesTheBreaksAgain)
+{
+    LongFixture f;
+    const QString stored = f.stored();
+    const int before = f.paragraphs();
+    f.window.resize(600, 300);
+    f.window.layout()->activate();
+    EXPECT_EQ(f.stored(), stored);
+    EXPECT_EQ(f.writes, 0);
+    EXPECT_GT(f.paragraphs(), 1);
+    EXPECT_NE(f.paragraphs(), before);
 }
 
 } // namespace

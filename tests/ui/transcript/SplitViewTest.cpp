@@ -91,7 +91,9 @@ QString railSeen(SplitView *split)
         return QStringLiteral("no rail");
     QStringList dots;
     for (RailDot *dot : split->rail()->dots())
-        dots << (dot->isPending() ? QStringLiteral("(*)") : dot->isSelected() ? QStringLiteral("*") : QStringLiteral("o"));
+        dots << (dot->isPending()    ? QStringLiteral("(*)")
+                 : dot->isSelected() ? QStringLiteral("*")
+                                     : QStringLiteral("o"));
     return dots.join(QLatin1Char(' '));
 }
 
@@ -107,12 +109,28 @@ TEST(SplitView, TheVersionPaneFollowsTheRecordAndItsRewrite)
         int headerLeading;
     };
     const std::vector<Case> cases = {
-        {"one version", {QStringLiteral("Раз.")}, false, QStringLiteral("no rail"), QStringLiteral("Чистка"), false, 20},
+        {"one version",
+         {QStringLiteral("Раз.")},
+         false,
+         QStringLiteral("no rail"),
+         QStringLiteral("Чистка"),
+         false,
+         20},
         {"first rewrite running", {}, true, QStringLiteral("no rail"), QStringLiteral("Для ИИ…"), true, 20},
-        {"two versions", {QStringLiteral("Раз."), QStringLiteral("Два.")}, false, QStringLiteral("* o"),
-         QStringLiteral("Чистка"), false, 4},
-        {"a rewrite over a version", {QStringLiteral("Раз.")}, true, QStringLiteral("(*) o"), QStringLiteral("Для ИИ…"),
-         true, 4},
+        {"two versions",
+         {QStringLiteral("Раз."), QStringLiteral("Два.")},
+         false,
+         QStringLiteral("* o"),
+         QStringLiteral("Чистка"),
+         false,
+         4},
+        {"a rewrite over a version",
+         {QStringLiteral("Раз.")},
+         true,
+         QStringLiteral("(*) o"),
+         QStringLiteral("Для ИИ…"),
+         true,
+         4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +151,8 @@ TEST(SplitView, TheVersionPaneFollowsTheRecordAndItsRewrite)
         if (c.skeleton)
             EXPECT_TRUE(split->skeleton()->isPulsing());
         else
-            EXPECT_EQ(split->versionEditor()->toPlainText(), c.versions.last());
-        EXPECT_EQ(split->sourceEditor()->toPlainText(), QStringLiteral("раз"));
+            EXPECT_EQ(split->versionEditor()->storedText(), c.versions.last());
+        EXPECT_EQ(split->sourceEditor()->storedText(), QStringLiteral("раз"));
         EXPECT_TRUE(split->sourceEditor()->isReadOnly());
     }
 }
@@ -150,7 +168,7 @@ TEST(SplitView, TheNewVersionOfARewriteBecomesTheSelectedNewestDot)
     f.finishRewrite();
     SplitView *split = f.area->splitView();
     EXPECT_EQ(railSeen(split), QStringLiteral("* o"));
-    EXPECT_EQ(split->versionEditor()->toPlainText(), QStringLiteral("РАЗ"));
+    EXPECT_EQ(split->versionEditor()->storedText(), QStringLiteral("РАЗ"));
     EXPECT_TRUE(split->rail()->dots().first()->help().startsWith(QStringLiteral("Для ИИ · ")));
 }
 
@@ -167,7 +185,7 @@ TEST(SplitView, ADotSelectsItsVersionUnlessAnEditIsUnsaved)
         split->rail()->dots().last()->click();
         f.settle();
         EXPECT_EQ(f.controller.hasPendingAction(), unsaved);
-        EXPECT_EQ(split->versionEditor()->toPlainText(), unsaved ? QStringLiteral("Два!") : QStringLiteral("Раз."));
+        EXPECT_EQ(split->versionEditor()->storedText(), unsaved ? QStringLiteral("Два!") : QStringLiteral("Раз."));
         EXPECT_EQ(railSeen(split), unsaved ? QStringLiteral("* o") : QStringLiteral("o *"));
         EXPECT_EQ(f.shows(f.area->unsavedBar()), unsaved);
         // The save button hides while the bar asks.
@@ -227,8 +245,8 @@ TEST(SplitView, TheCopyControlAndTheSourcePaneFollowTheSize)
         bool button;
         int source;
     };
-    const Case cases[] = {{{400, 266}, false, 96}, {{419, 300}, false, 108}, {{420, 300}, true, 108},
-                          {{600, 500}, true, 180}};
+    const Case cases[] = {
+        {{400, 266}, false, 96}, {{419, 300}, false, 108}, {{420, 300}, true, 108}, {{600, 500}, true, 180}};
     AreaFixture f;
     f.openRecord(QStringLiteral("раз"), 3, {QStringLiteral("Раз.")});
     SplitView *split = f.area->splitView();

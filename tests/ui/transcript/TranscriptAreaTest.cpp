@@ -1,6 +1,7 @@
 #include "AreaFixture.h"
 
 #include "core/api/ServerError.h"
+#include "support/TemporaryFolder.h"
 #include "ui/controls/CopyButton.h"
 #include "ui/controls/ErrorBanner.h"
 #include "ui/controls/PillButton.h"
@@ -14,7 +15,6 @@
 #include "ui/transcript/TranscriptFooter.h"
 #include "ui/transcript/TranscriptTexts.h"
 #include "ui/transcript/UnsavedBar.h"
-#include "support/TemporaryFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +45,7 @@ QString seen(AreaFixture &f)
     if (f.shows(a->emptyCaption()))
         parts << QStringLiteral("empty ") + a->emptyCaption()->key();
     if (f.shows(a->caption()))
-        parts << QStringLiteral("caption '%1'").arg(a->caption()->toPlainText());
+        parts << QStringLiteral("caption '%1'").arg(a->caption()->storedText());
     if (f.shows(a->processingBanner()))
         parts << QStringLiteral("rewrite failed");
     if (f.shows(a->accessibilityNotice()))
@@ -190,7 +190,8 @@ TEST(TranscriptArea, FailureBannersOfferARemedyOnlyWhenBlocked)
     MemoryDefaultsStore defaults;
     PanelState state(defaults, [] { return true; });
     QList<Remedy> run;
-    const auto blocked = DictationFailure{QStringLiteral("Обновите"), DictationFailure::Cause::blocked(Remedy::openAccount)};
+    const auto blocked =
+        DictationFailure{QStringLiteral("Обновите"), DictationFailure::Cause::blocked(Remedy::openAccount)};
     const auto action = transcript::remedyAction(blocked, state);
     ASSERT_TRUE(action.has_value());
     EXPECT_EQ(action->title, QStringLiteral("Открыть личный кабинет"));
