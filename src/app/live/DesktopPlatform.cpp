@@ -50,7 +50,10 @@ DesktopPlatform::DesktopPlatform(Options options)
     if (!m_connection->isValid())
         qWarning("No X display: global keys, the mouse button and pasting are unavailable; texts are copied");
 
-    installKeyboardLayout(std::make_shared<x11::X11KeyboardLayout>(m_connection));
+    // Held here as well: the lookup's own reference is a static that would otherwise destroy the
+    // layout, a QObject on the X connection, after the application object is gone.
+    m_keyboardLayout = std::make_shared<x11::X11KeyboardLayout>(m_connection);
+    installKeyboardLayout(m_keyboardLayout);
     HotKeyCenter::installSharedBackend(std::make_shared<x11::X11HotKeyBackend>(m_connection));
     if (m_connection->isValid())
         m_mouseTrigger = std::make_shared<x11::X11MouseTrigger>(m_connection);

@@ -12,6 +12,7 @@ namespace quorvel {
 
 class HotKeyBackend;
 class Inserter;
+class KeyboardLayout;
 class MouseTrigger;
 class Pasteboard;
 class SyntheticInput;
@@ -62,6 +63,7 @@ private:
     explicit DesktopPlatform(Options options);
 
     std::shared_ptr<x11::XcbConnection> m_connection;
+    std::shared_ptr<const KeyboardLayout> m_keyboardLayout;
     std::shared_ptr<MouseTrigger> m_mouseTrigger;
     std::shared_ptr<Pasteboard> m_pasteboard;
     Inserter *m_inserter = nullptr;
