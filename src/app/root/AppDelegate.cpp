@@ -121,7 +121,7 @@ void AppDelegate::start()
         return;
     m_started = true;
     QCoreApplication::instance()->installEventFilter(this);
-    // 1. The single-instance check ran before this object was made (ApplicationRoot), so that a later
+    // 1. The single-instance check ran in main before this object was made, so that a later
     //    launch never reads the history.
     installMainMenu();                                     // 2
     installDictationCallbacks();                           // 3
