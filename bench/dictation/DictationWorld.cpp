@@ -4,15 +4,11 @@
 #include "StampingRecognizer.h"
 
 #include "Recognizer.h"
+#include "app/live/DesktopPlatform.h"
 #include "app/live/LiveAssembly.h"
-#include "core/hotkeys/KeyboardLayoutLookup.h"
 #include "engine/insertion/Inserter.h"
-#include "engine/insertion/LiveEnvironment.h"
-#include "platform/linux/AtspiAccessibilityFocus.h"
-#include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11KeyCodes.h"
-#include "platform/x11/X11SyntheticInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -61,7 +57,6 @@ DictationWorld::~DictationWorld()
     m_keys.reset();
     m_router.reset();
     m_controller.reset();
-    installKeyboardLayout(nullptr);
 }
 
 bool DictationWorld::build(const QByteArray &display)
@@ -78,14 +73,18 @@ bool DictationWorld::build(const QByteArray &display)
     QObject::connect(m_handler, &devserver::StreamingRecognitionHandler::recordChanged, m_handler,
                      [this](qsizetype index) { recordChanged(index); });
 
-    m_connection = x11::XcbConnection::open();
+    // The application's installation of the window system, with the paste keystroke noted when posted.
+    DesktopPlatform::Options options;
+    options.display = display;
+    options.wrapInput = [stamps = m_stamps](std::shared_ptr<SyntheticInput> input) -> std::shared_ptr<SyntheticInput> {
+        return std::make_shared<StampingInput>(std::move(input), stamps);
+    };
+    m_platform = &DesktopPlatform::install(std::move(options));
     m_keyboard = std::make_unique<test::OtherXClient>(display);
-    if (!m_connection->isValid() || !m_keyboard->isConnected()) {
+    if (!m_platform->hasDisplay() || !m_keyboard->isConnected()) {
         m_failure = QStringLiteral("no connection to the X server");
         return false;
     }
-    m_layout = std::make_shared<x11::X11KeyboardLayout>(m_connection);
-    installKeyboardLayout(m_layout);
     m_history = std::make_unique<HistoryStore>(m_folder.path(), Clock::system());
     m_center = std::make_unique<HotKeyCenter>(std::make_shared<x11::X11HotKeyBackend>(x11::XcbConnection::open()));
 
@@ -99,7 +98,7 @@ bool DictationWorld::build(const QByteArray &display)
         return false;
     }
 
-    m_controller = makeLiveController(*m_history, m_settings, *m_account, *m_center, stampedParts(), m_connection);
+    m_controller = makeLiveController(*m_history, m_settings, *m_account, *m_center, stampedParts(), *m_platform);
     QObject::connect(m_controller.get(), &DictationController::phaseChanged, m_controller.get(),
                      [this] { phaseChanged(); });
     m_router = std::make_unique<TriggerRouter>(*m_controller, m_settings, nullptr,
@@ -124,17 +123,11 @@ bool DictationWorld::build(const QByteArray &display)
 }
 
 // The live parts, noting the microphone's opening, first chunk, stop and end, the end of the results,
-// the insert call and the posted paste keystroke. The shared inserter's environment is installed
-// again over a noting input, before anything makes the inserter.
+// the insert call (the posted paste keystroke is noted by the platform's input).
 LiveDependencyParts DictationWorld::stampedParts()
 {
-    LiveDependencyParts parts = makeLiveParts(QuorvelAPI(&m_network, {m_server.baseURL()}), m_connection);
+    LiveDependencyParts parts = makeLiveParts(QuorvelAPI(&m_network, {m_server.baseURL()}), *m_platform);
     m_pasteboard = parts.pasteboard;
-    Inserter::installSharedEnvironment(liveEnvironment(
-        {parts.pasteboard,
-         std::make_shared<StampingInput>(std::make_shared<x11::X11SyntheticInput>(m_connection), m_stamps),
-         std::make_shared<x11::X11ActiveWindow>(m_connection),
-         std::make_shared<linux_desktop::AtspiAccessibilityFocus>()}));
 
     parts.openMicrophone = [open = parts.openMicrophone, stamps = m_stamps](std::optional<QString> deviceUID) {
         DictationStamps::mark(stamps->microphoneOpened);

@@ -7,6 +7,7 @@
 
 #include "DevServer.h"
 #include "StreamingRecognitionHandler.h"
+#include "app/live/DesktopPlatform.h"
 #include "base/DefaultsStore.h"
 #include "core/account/AccountStore.h"
 #include "core/history/HistoryStore.h"
@@ -16,8 +17,6 @@
 #include "engine/session/DictationHotKeys.h"
 #include "engine/session/LiveDependencies.h"
 #include "engine/session/TriggerRouter.h"
-#include "platform/x11/X11KeyboardLayout.h"
-#include "platform/x11/XcbConnection.h"
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -82,8 +81,7 @@ private:
     quorvel::devserver::DevServer m_server;
     quorvel::devserver::StreamingRecognitionHandler *m_handler = nullptr;
     QNetworkAccessManager m_network;
-    std::shared_ptr<quorvel::x11::XcbConnection> m_connection;
-    std::shared_ptr<quorvel::x11::X11KeyboardLayout> m_layout;
+    quorvel::DesktopPlatform *m_platform = nullptr;
     QTemporaryDir m_folder;
     quorvel::MemoryDefaultsStore m_defaults;
     quorvel::AppSettings m_settings{m_defaults};

@@ -1,21 +1,16 @@
 #include "app/live/LiveAssembly.h"
 
+#include "app/live/DesktopPlatform.h"
 #include "core/api/QuorvelAPI.h"
 #include "engine/audio/AudioCapture.h"
 #include "engine/badge/CursorBadge.h"
-#include "engine/insertion/ClipboardPasteboard.h"
 #include "engine/insertion/Inserter.h"
-#include "engine/insertion/LiveEnvironment.h"
 #include "engine/recognition/RecognitionDriver.h"
 #include "engine/session/DictationController.h"
-#include "platform/linux/AtspiAccessibilityFocus.h"
 #include "platform/linux/LogindActivity.h"
 #include "platform/multimedia/SoundEffectPlayer.h"
-#include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11Compositor.h"
 #include "platform/x11/X11FrontmostApplication.h"
-#include "platform/x11/X11SelectionReader.h"
-#include "platform/x11/X11SyntheticInput.h"
 #include "ui/badge/BadgeWindow.h"
 
 namespace quorvel {
@@ -35,23 +30,18 @@ liveRecognition(const QuorvelAPI &api)
 
 } // namespace
 
-LiveDependencyParts makeLiveParts(const QuorvelAPI &api, std::shared_ptr<x11::XcbConnection> connection)
+LiveDependencyParts makeLiveParts(const QuorvelAPI &api, const DesktopPlatform &platform)
 {
-    auto pasteboard = std::make_shared<ClipboardPasteboard>(std::make_shared<x11::X11SelectionReader>(connection));
-    Inserter::installSharedEnvironment(
-        liveEnvironment({pasteboard, std::make_shared<x11::X11SyntheticInput>(connection),
-                         std::make_shared<x11::X11ActiveWindow>(connection),
-                         std::make_shared<linux_desktop::AtspiAccessibilityFocus>()}));
-
     LiveDependencyParts parts;
     parts.microphoneAccess = [](std::stop_token) { return requestMicrophoneAccess(); };
     parts.openMicrophone = [](std::optional<QString> uid) { return openMicrophone(std::move(uid)); };
     parts.recognize = liveRecognition(api);
-    parts.pasteboard = pasteboard;
-    parts.insert = [](QString text, std::optional<qint32> target, DictationDependencies::InsertCompletion done) {
-        Inserter::shared().insert(text, target, std::move(done));
+    parts.pasteboard = platform.pasteboard();
+    parts.insert = [inserter = &platform.inserter()](QString text, std::optional<qint32> target,
+                                                     DictationDependencies::InsertCompletion done) {
+        inserter->insert(text, target, std::move(done));
     };
-    parts.frontmost = std::make_shared<x11::X11FrontmostApplication>(connection);
+    parts.frontmost = std::make_shared<x11::X11FrontmostApplication>(platform.connection());
     parts.activity = std::make_shared<LogindActivity>();
     parts.sounds = std::make_shared<SoundEffectPlayer>();
     parts.api = api;
@@ -60,12 +50,11 @@ LiveDependencyParts makeLiveParts(const QuorvelAPI &api, std::shared_ptr<x11::Xc
 
 std::unique_ptr<DictationController> makeLiveController(HistoryStore &history, AppSettings &settings,
                                                         AccountStore &account, HotKeyCenter &center,
-                                                        LiveDependencyParts parts,
-                                                        std::shared_ptr<x11::XcbConnection> connection)
+                                                        LiveDependencyParts parts, const DesktopPlatform &platform)
 {
     std::shared_ptr<FrontmostApplication> frontmost = parts.frontmost;
     // Without a compositor a translucent window would show black corners; the window then cuts its shape.
-    const bool translucent = connection && x11::isCompositorRunning(*connection);
+    const bool translucent = platform.hasDisplay() && x11::isCompositorRunning(*platform.connection());
     auto badge = std::make_unique<CursorBadge>([translucent](BadgeState &state) -> std::unique_ptr<BadgeSurface> {
         return std::make_unique<BadgeWindow>(state, translucent);
     });

@@ -131,7 +131,23 @@ QNetworkAccessManager *QuorvelAPI::sharedSession()
 
 QUrl QuorvelAPI::defaultBaseURL()
 {
-    return QUrl(QString::fromUtf8(build::apiBaseURL));
+    static const QUrl url = baseURLFrom(qEnvironmentVariable(apiBaseURLVariable), build::apiBaseURL);
+    return url;
+}
+
+QUrl QuorvelAPI::baseURLFrom(const QString &override, const char *buildSetting)
+{
+    if (!override.isEmpty()) {
+        QUrl url(override, QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()) {
+            if (!url.path().endsWith(u'/'))
+                url.setPath(url.path() + u'/');
+            qInfo("API base URL from %s: %s", apiBaseURLVariable, qPrintable(url.toString()));
+            return url;
+        }
+        qWarning("%s is not an http or https address; using the built-in API base URL", apiBaseURLVariable);
+    }
+    return QUrl(QString::fromUtf8(buildSetting));
 }
 
 QString QuorvelAPI::appVersion()

@@ -102,8 +102,13 @@ public:
     // The process-wide session, made on first use on the main thread and owned by the application
     // object.
     static QNetworkAccessManager *sharedSession();
-    // The API base URL of the build settings.
+    // The build setting, or for development the address in $QUORVEL_API_BASE_URL (read once per
+    // process; an address that is not http or https is refused with a line in the log).
     static QUrl defaultBaseURL();
+    static inline constexpr const char *apiBaseURLVariable = "QUORVEL_API_BASE_URL";
+    // The rule of defaultBaseURL: `override` when it is an http or https address (a "/" is added to
+    // its path so that endpoint paths resolve under it), else the build setting.
+    static QUrl baseURLFrom(const QString &override, const char *buildSetting);
     // The version sent in the "X-Quorvel-Version" header and in bodies: the build's short version, or
     // "0" when the build has none. Made once.
     static QString appVersion();

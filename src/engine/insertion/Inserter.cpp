@@ -25,6 +25,13 @@ std::optional<Inserter::Environment> &installedEnvironment()
     return environment;
 }
 
+// Set once the shared inserter exists: its environment can no longer change.
+bool &sharedInserterMade()
+{
+    static bool made = false;
+    return made;
+}
+
 Inserter::Environment copyOnlyEnvironment()
 {
     Inserter::Environment env;
@@ -60,12 +67,23 @@ Inserter::~Inserter()
 Inserter &Inserter::shared()
 {
     // Lives as long as the process: it must not be destroyed after the application object.
-    static Inserter *const instance = new Inserter(installedEnvironment().value_or(copyOnlyEnvironment()));
+    static Inserter *const instance = [] {
+        sharedInserterMade() = true;
+        if (!installedEnvironment())
+            qWarning("Inserter: made before its environment was installed; it only copies, never pastes");
+        return new Inserter(installedEnvironment().value_or(copyOnlyEnvironment()));
+    }();
     return *instance;
 }
 
 void Inserter::installSharedEnvironment(Environment env)
 {
+    // Installed after the inserter was made, the environment would be ignored and every dictation
+    // copied without a word: that order is a programming error, not a state to live with.
+    if (sharedInserterMade())
+        qFatal("Inserter: the environment was installed after the shared inserter was made");
+    if (installedEnvironment())
+        qFatal("Inserter: the environment is installed once per process");
     installedEnvironment() = std::move(env);
 }
 

@@ -58,8 +58,10 @@ public:
     ~Inserter() override;
 
     // The process-wide inserter, made on first use with the environment installed before; without
-    // one it only copies (no window system to paste into).
+    // one it only copies (no window system to paste into) and says so in the log.
     static Inserter &shared();
+    // Once per process, before the shared inserter is made (the application's start-up does it);
+    // a second call, or one after shared(), ends the process.
     static void installSharedEnvironment(Environment env);
 
     // Delivers `text`. `expectedProcess` is the application that was in front when the recording

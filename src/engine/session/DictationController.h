@@ -143,6 +143,9 @@ signals:
     void sessionChanged();
     void consumedChanged();
     void modeKeyIDsChanged();
+    // How a quick dictation's text reached its target (pasted, or only copied and why); `failed`:
+    // the text was the unprocessed one after a failed rewrite. The shell logs it.
+    void insertionFinished(InsertOutcome outcome, bool failed);
 
 private:
     static QCoro::Task<void> runSession(QPointer<DictationController> self, std::shared_ptr<DictationSession> session,

@@ -157,6 +157,7 @@ DictationFailure::Cause DictationController::failureCause(const std::optional<QS
 
 void DictationController::insertFinished(InsertOutcome outcome, bool failed)
 {
+    emit insertionFinished(outcome, failed);
     switch (outcome) {
     case InsertOutcome::copiedSecureField:
     case InsertOutcome::copiedAppChanged:

@@ -8,6 +8,7 @@
 #include "PocketSphinxRecognizer.h"
 #include "Recognizer.h"
 #include "StreamingRecognitionHandler.h"
+#include "app/live/DesktopPlatform.h"
 #include "app/live/LiveAssembly.h"
 #include "base/DefaultsStore.h"
 #include "core/account/AccountStore.h"
@@ -56,19 +57,16 @@ struct LiveWorld {
             return std::make_unique<devserver::ScriptedRecognizer>();
         });
         server.setRecognitionHandler(handler);
-        layout = std::make_shared<x11::X11KeyboardLayout>(connection);
-        installKeyboardLayout(layout);
-        parts = makeLiveParts(QuorvelAPI(&network, {server.baseURL()}), connection);
+        parts = makeLiveParts(QuorvelAPI(&network, {server.baseURL()}), platform);
     }
-    ~LiveWorld() { installKeyboardLayout(nullptr); }
 
     devserver::DevServer server;
     devserver::StreamingRecognitionHandler *handler = nullptr;
     // The backend recognises speech, rather than making one word of every half second of audio.
     bool recognizesSpeech = false;
     QNetworkAccessManager network;
-    std::shared_ptr<x11::XcbConnection> connection = x11::XcbConnection::open();
-    std::shared_ptr<x11::X11KeyboardLayout> layout;
+    // The application's own installation of the window system and the shared inserter.
+    DesktopPlatform &platform = DesktopPlatform::install();
     LiveDependencyParts parts;
 };
 
@@ -80,7 +78,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(microphone.isOpen()) << "no virtual microphone: run under scripts/with-audio --silent";
-        ASSERT_TRUE(world->connection->isValid());
+        ASSERT_TRUE(world->platform.hasDisplay());
         world->server.clearFailures();
         world->recognizesSpeech = false;
         account =
@@ -90,7 +88,7 @@ protected:
         account->login(developer.email, developer.password).then([&] { loggedIn = true; });
         ASSERT_TRUE(test::runUntil([&] { return loggedIn; }));
         ASSERT_TRUE(account->token());
-        controller = makeLiveController(history, settings, *account, center, world->parts, world->connection);
+        controller = makeLiveController(history, settings, *account, center, world->parts, world->platform);
     }
 
     void TearDown() override
@@ -106,7 +104,7 @@ protected:
     // The target with the sample entry on the clipboard and its text field in front.
     bool prepare(TargetApp &target)
     {
-        x11::X11ActiveWindow window(world->connection);
+        x11::X11ActiveWindow window(world->platform.connection());
         return target.take("ready") && target.ask("copy", "copied") && target.ask("focus text", "focused text") &&
                test::runUntil([&] { return window.processIdentifier() == target.pid(); });
     }

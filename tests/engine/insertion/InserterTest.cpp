@@ -238,3 +238,21 @@ TEST_F(InserterTest, NothingHappensOnceTheInserterIsGone)
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The shared inserter takes the environment installed before it is made; a later one would be ignored
+// and every dictation copied without a word, so that order ends the process.
+TEST(SharedInserterDeathTest, EnvironmentInstalledAfterTheSharedInserterEndsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            Inserter::shared();
+            Inserter::installSharedEnvironment(Inserter::Environment{});
+        },
+        "installed after the shared inserter was made");
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,353 @@
+// The application from its start, the real `quorvel` program on an X server of the benchmark's own with
+// a window manager and a tray host (trayer), the keyring of scripts/with-keyring (a token stored there before), a full
+// history (100 records with versions) and the development backend in this process answering at once.
+// scripts/bench runs it under scripts/with-keyring and scripts/with-audio --silent.
+//
+// Targets (medians):
+// - start to ready (tray icon shown, hot keys grabbed, token loaded from the keyring, history loaded,
+//   event loop idle: the program's "Ready:" line): at most 100 ms, and at most 2.5 times the floor, a
+//   bare Qt program built into this benchmark (tray icon, hidden frameless panel of twenty labels,
+//   Qt Multimedia linked, a libpulse context opened) measured in the same run. Both are timed from
+//   the moment the process is started to the line arriving here, so both pay fork, exec and loading.
+//   rss_mb: the resident memory at ready.
+// - resident memory after start and one quick dictation (Alt+R held for a second of audio from a
+//   timer-driven microphone), the panel hidden: at most 40 MB.
+// - wake-ups of the main thread while idle with the panel hidden, counted over 10 s (voluntary and
+//   involuntary context switches of the main thread): at most one a second.
+#include "FloorProgram.h"
+#include "TimerMicrophone.h"
+#include "support/PrivateXServerMain.h"
+
+#include "BuildConfig.h"
+#include "DevServer.h"
+#include "OtherXClient.h"
+#include "Recognizer.h"
+#include "StreamingRecognitionHandler.h"
+#include "base/FileDefaultsStore.h"
+#include "core/api/DeviceIdentifier.h"
+#include "core/api/QuorvelAPI.h"
+#include "core/history/HistoryCodec.h"
+#include "core/history/HistoryStore.h"
+#include "core/settings/AppSettings.h"
+#include "platform/linux/KeychainTokenStorage.h"
+#include "platform/x11/X11KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs the event loop until `done` holds or `limit` passes, sleeping between events as a program does.
+bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
+{
+    const QDeadlineTimer deadline(limit);
+    QTimer wakeUp;
+    wakeUp.start(20);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+QString prose(int seed)
+{
+    static const QString sentences[] = {
+        QStringLiteral("Договорились встретиться в четверг в половине третьего, чтобы обсудить план на квартал. "),
+        QStringLiteral("Нужно ещё раз проверить расчёты, потому что цифры в отчёте не сходятся с таблицей. "),
+        QStringLiteral("Напомни, пожалуйста, Марии про счёт за октябрь — он до сих пор не оплачен.\n"),
+    };
+    QString text;
+    for (int i = seed; text.size() < 500; ++i)
+        text += sentences[i % 3];
+    text.truncate(500);
+    return text;
+}
+
+QByteArray fullHistory()
+{
+    QList<Transcript> items;
+    for (int r = 0; r < HistoryStore::maximumCount; ++r) {
+        Transcript transcript{QUuid::createUuid(), Timestamp{789000000.0 + r * 37.0}, prose(r), 12.5, {}, {}, false};
+        for (int v = 0; v < 3; ++v)
+            transcript.versions.append(Version{QUuid::createUuid(), Timestamp{789000100.0 + r * 37.0 + v},
+                                               QStringLiteral("cleanup"), std::nullopt, prose(r + v + 1)});
+        items.append(transcript);
+    }
+    return *encodeHistory(items);
+}
+
+// A field of /proc/<pid>/<file>, in the form "Name:\t123 kB".
+std::optional<qint64> procField(const QString &path, const QByteArray &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return std::nullopt;
+}
+
+// One started program and what it printed.
+class Child {
+public:
+    Child(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyRead, &m_process, [this] { m_output += m_process.readAll(); });
+        m_started = std::chrono::steady_clock::now();
+        m_process.start(program, arguments);
+    }
+    ~Child()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // The time from the start to `text` in the output; none when it did not come.
+    std::optional<std::chrono::duration<double>> waitFor(const QByteArray &text, std::chrono::milliseconds limit = 20s)
+    {
+        if (!runUntil([&] { return m_output.contains(text); }, limit))
+            return std::nullopt;
+        return std::chrono::steady_clock::now() - m_started;
+    }
+    double residentMegabytes() const
+    {
+        return double(procField(QStringLiteral("/proc/%1/status").arg(m_process.processId()), "VmRSS").value_or(0)) /
+               1024.0;
+    }
+    // Every time the main thread was taken off the processor: it slept and woke, or was preempted.
+    qint64 mainThreadSwitches() const
+    {
+        const QString path = QStringLiteral("/proc/%1/task/%1/status").arg(m_process.processId());
+        return procField(path, "voluntary_ctxt_switches").value_or(0) +
+               procField(path, "nonvoluntary_ctxt_switches").value_or(0);
+    }
+    const QByteArray &output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    std::chrono::steady_clock::time_point m_started;
+};
+
+// What every run shares: the backend, the account's token in the keyring, the home with the history,
+// the tray host and the keyboard.
+class World {
+public:
+    explicit World(const QByteArray &display) : m_keyboard(display)
+    {
+        m_server.listen();
+        m_server.setRecognitionHandler(new devserver::StreamingRecognitionHandler(
+            [] { return std::unique_ptr<devserver::Recognizer>(new devserver::ScriptedRecognizer()); }));
+        m_trayHost.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+        if (!m_trayHost.waitForStarted(5000))
+            m_failure = QStringLiteral("no tray host (package trayer)");
+        QDir().mkpath(dataFolder());
+        QFile history(QDir(dataFolder()).filePath(QStringLiteral("history.json")));
+        if (!history.open(QIODevice::WriteOnly) || history.write(fullHistory()) <= 0)
+            m_failure = QStringLiteral("the history could not be written");
+        history.close();
+        if (!m_microphone.isOpen())
+            m_failure = QStringLiteral("no timer microphone: run under scripts/with-audio --silent");
+        // The program records from the timer microphone, as from a microphone that gives audio.
+        FileDefaultsStore defaults(
+            m_home.filePath(QStringLiteral("config/Quorvel/%1.json").arg(QString::fromUtf8(build::bundleIdentifier))));
+        AppSettings(defaults).setMicrophoneUID(TimerMicrophone::name());
+        if (m_failure.isEmpty() && !storeToken())
+            m_failure = QStringLiteral("no token in the keyring: run under scripts/with-keyring");
+    }
+    ~World()
+    {
+        m_trayHost.kill();
+        m_trayHost.waitForFinished(5000);
+    }
+
+    const QString &failure() const { return m_failure; }
+    QString dataFolder() const { return m_home.filePath(QStringLiteral("data/Quorvel")); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QUORVEL_API_BASE_URL"), m_server.baseURL().toString());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    std::unique_ptr<Child> startProgram() const
+    {
+        return std::make_unique<Child>(QStringLiteral(QUORVEL_PROGRAM), QStringList(), environment());
+    }
+    std::unique_ptr<Child> startFloor() const
+    {
+        return std::make_unique<Child>(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--floor")},
+                                       environment());
+    }
+
+    // Alt+R held while the microphone gives a second of audio, then let go: one quick dictation.
+    bool dictate(Child &program)
+    {
+        const quint8 option = x11::xKeyCodeForKeyCode(58).value_or(0);
+        const quint8 r = x11::xKeyCodeForKeyCode(15).value_or(0);
+        m_keyboard.press(option);
+        m_keyboard.press(r);
+        const bool recorded = program.waitFor("Dictation: recording").has_value();
+        QDeadlineTimer second(1s);
+        runUntil([&] { return second.hasExpired(); }, 2s);
+        m_keyboard.release(r);
+        m_keyboard.release(option);
+        return recorded && program.waitFor("Insertion: ").has_value();
+    }
+
+private:
+    bool storeToken()
+    {
+        const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
+        QuorvelAPI api(&m_network, {m_server.baseURL()});
+        std::optional<QString> token;
+        bool ended = false;
+        QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
+        login.then(
+            [&](QuorvelAPI::Login answer) {
+                token = answer.token;
+                ended = true;
+            },
+            [&](const std::exception &) { ended = true; });
+        if (!runUntil([&] { return ended; }) || !token)
+            return false;
+        KeychainTokenStorage storage;
+        std::optional<bool> stored;
+        QCoro::Task<void> writing = storage.write(*token);
+        writing.then([&] { stored = true; }, [&](const std::exception &) { stored = false; });
+        return runUntil([&] { return stored.has_value(); }) && *stored;
+    }
+
+    QTemporaryDir m_home;
+    devserver::DevServer m_server;
+    QNetworkAccessManager m_network;
+    QProcess m_trayHost;
+    test::OtherXClient m_keyboard;
+    TimerMicrophone m_microphone;
+    QString m_failure;
+};
+
+World *g_world = nullptr;
+
+bool ready(benchmark::State &state)
+{
+    if (!g_world->failure().isEmpty()) {
+        state.SkipWithError(g_world->failure().toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
+void startToReady(benchmark::State &state, bool floor)
+{
+    if (!ready(state))
+        return;
+    double rss = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Child> child = floor ? g_world->startFloor() : g_world->startProgram();
+        const auto elapsed = child->waitFor("Ready: ");
+        if (!elapsed) {
+            state.SkipWithError(("no \"Ready:\" line: " + child->output().right(600)).constData());
+            return;
+        }
+        state.SetIterationTime(elapsed->count());
+        rss = child->residentMegabytes();
+    }
+    state.counters["rss_mb"] = rss;
+}
+
+void BM_StartToReady_Floor(benchmark::State &state)
+{
+    startToReady(state, true);
+}
+BENCHMARK(BM_StartToReady_Floor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartToReady_Quorvel(benchmark::State &state)
+{
+    startToReady(state, false);
+}
+BENCHMARK(BM_StartToReady_Quorvel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    double rss = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Child> program = g_world->startProgram();
+        if (!program->waitFor("Ready: signed in") || !g_world->dictate(*program)) {
+            state.SkipWithError(("the dictation did not run: " + program->output().right(600)).constData());
+            return;
+        }
+        // The badge's delayed hide, and the clipboard given back, settle first.
+        QDeadlineTimer settle(1500ms);
+        runUntil([&] { return settle.hasExpired(); }, 3s);
+        rss = program->residentMegabytes();
+        state.SetIterationTime(rss);
+    }
+    state.counters["rss_mb"] = rss;
+}
+BENCHMARK(BM_ResidentMemoryAfterOneDictation)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+void BM_IdleWakeupsPerSecond(benchmark::State &state)
+{
+    if (!ready(state))
+        return;
+    double perSecond = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Child> program = g_world->startProgram();
+        if (!program->waitFor("Ready: signed in")) {
+            state.SkipWithError(("no start: " + program->output().right(600)).constData());
+            return;
+        }
+        QDeadlineTimer settle(1s);
+        runUntil([&] { return settle.hasExpired(); }, 2s);
+        const qint64 before = program->mainThreadSwitches();
+        QDeadlineTimer window(10s);
+        runUntil([&] { return window.hasExpired(); }, 11s);
+        perSecond = double(program->mainThreadSwitches() - before) / 10.0;
+        state.SetIterationTime(perSecond);
+    }
+    state.counters["wakeups_per_s"] = perSecond;
+}
+BENCHMARK(BM_IdleWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
+        return runFloorProgram(argc, argv);
+    return bench::runOnPrivateXServer(argc, argv, bench::Desktop::withWindowManager, [](const QByteArray &display) {
+        World world(display);
+        g_world = &world;
+        benchmark::RunSpecifiedBenchmarks();
+        g_world = nullptr;
+    });
+}
