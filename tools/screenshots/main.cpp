@@ -5,6 +5,7 @@
 #include "ui/kit/DarkTheme.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <QTimer>
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(output.path()));
         return 2;
     }
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     quorvel::ui::applyDarkTheme();
     quorvel::screenshots::Options options{output, QRegularExpression(parser.value(QStringLiteral("only"))),
                                           parser.isSet(QStringLiteral("scale2"))};

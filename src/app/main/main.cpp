@@ -68,6 +68,8 @@ int main(int argc, char *argv[])
     }
 
     installQtTranslations(app);
+    // The interface speaks Russian whatever the system's locale: times and dates read as Russian too.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ui::applyDarkTheme();
     QuitSignals quitSignals;
 
