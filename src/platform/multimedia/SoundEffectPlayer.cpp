@@ -13,7 +13,15 @@ SoundEffectPlayer::SoundEffectPlayer(QObject *parent) : QObject(parent)
     }
 }
 
-SoundEffectPlayer::~SoundEffectPlayer() = default;
+SoundEffectPlayer::~SoundEffectPlayer()
+{
+    // An effect destroyed while it plays tears its audio stream down under the sound server's thread;
+    // stopping it first ends the stream in order.
+    for (const auto &[name, effect] : m_effects) {
+        effect->stop();
+        delete effect;
+    }
+}
 
 QStringList SoundEffectPlayer::names()
 {
