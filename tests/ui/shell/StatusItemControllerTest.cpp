@@ -25,6 +25,9 @@ public:
         : updater(std::move(updater)), trayAvailable(trayAvailable)
     {
     }
+    // The controller outlives this part of the fixture and may still report a phase while it ends its
+    // session; the item and the panel controller are gone by then.
+    ~TrayFixture() { session.controller.onStateChange = nullptr; }
 
     StatusItemController &item()
     {
