@@ -302,7 +302,9 @@ void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
     for (auto _ : state) {
         std::unique_ptr<Child> program = g_world->startProgram();
         if (!program->waitFor("Ready: signed in") || !g_world->dictate(*program)) {
-            state.SkipWithError(("the dictation did not run: " + program->output().right(600)).constData());
+            const QByteArray why = "the dictation did not run: " + program->output().right(600);
+            qWarning("%s", why.constData());
+            state.SkipWithError(why.constData());
             return;
         }
         // The badge's delayed hide, and the clipboard given back, settle first.
