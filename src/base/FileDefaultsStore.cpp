@@ -207,6 +207,10 @@ bool FileDefaultsStore::replaceFile(const QJsonObject &object) const
 
 void FileDefaultsStore::write(const QString &key, const std::optional<DefaultsValue> &value)
 {
+    // A value the file already holds is not written again: the write would only cost a lock and a
+    // sync. Only when nothing waits to reach the file, so a failed write still goes with this one.
+    if (m_pending.isEmpty() && this->value(key) == value)
+        return;
     m_pending.insert(key, value);
     m_lastWriteOk = writePending();
     if (m_lastWriteOk)

@@ -14,7 +14,8 @@ namespace quorvel {
 // The live defaults store: one JSON file (by default ~/.config/Quorvel/<bundle id>.json) holding every
 // value with its kind, readable by the user alone.
 //
-// A write changes its own key and nothing else: under a lock file ("<file>.lock") it reads the file as
+// A write of the value the store already holds for the key (as of its last read) touches nothing. Any
+// other write changes its own key and nothing else: under a lock file ("<file>.lock") it reads the file as
 // it is then, puts in or removes that one entry, and replaces the file atomically, synced before the
 // call returns. So a key written by another process meanwhile survives, and an entry this store cannot
 // decode stays in the file, unchanged, until its own key is written. What cannot be read counts as

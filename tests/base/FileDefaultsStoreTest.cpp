@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,45 @@ TEST(FileDefaultsStoreFile, AnEntryItCannotDecodeStaysUntilItsOwnKeyIsWritten)
 
         store.setValue("modeByApp", TextDictionary{{"xterm", "asIs"}});
         EXPECT_EQ(FileDefaultsStore(path).textDictionary("modeByApp"), (TextDictionary{{"xterm", "asIs"}})) << entry;
+    }
+}
+
+TEST(FileDefaultsStoreFile, AWriteOfTheValueItHoldsLeavesTheFileAlone)
+{
+    using Write = std::function<void(FileDefaultsStore &)>;
+    struct Case {
+        const char *name;
+        Write write;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"the same text", [](FileDefaultsStore &s) { s.setValue("email", QStringLiteral("a@b.c")); }, false},
+        {"the same dictionary",
+         [](FileDefaultsStore &s) {
+             s.setValue("modeByApp", TextDictionary{{"xterm", "asIs"}});
+         },
+         false},
+        {"the removal of an absent key", [](FileDefaultsStore &s) { s.remove("microphoneUID"); }, false},
+        {"another text", [](FileDefaultsStore &s) { s.setValue("email", QStringLiteral("x@b.c")); }, true},
+        {"the same value as text instead of data",
+         [](FileDefaultsStore &s) { s.setValue("email", QByteArray("a@b.c")); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const QString path = folder.file("app.json");
+        {
+            FileDefaultsStore seed(path);
+            seed.setValue("email", QStringLiteral("a@b.c"));
+            seed.setValue("modeByApp", TextDictionary{{"xterm", "asIs"}});
+        }
+        FileDefaultsStore store(path);
+        const QString lock = store.lockPath();
+        QFile::remove(lock);
+        c.write(store);
+        EXPECT_TRUE(store.lastWriteSucceeded());
+        // Every write takes the lock file first.
+        EXPECT_EQ(QFile::exists(lock), c.rewritten);
     }
 }
 

@@ -113,7 +113,7 @@ QCoro::Task<void> AccountStore::refresh()
         // The answer speaks of the session it was asked with; a newer one keeps its own e-mail.
         if (self && self->isCurrentToken(token)) {
             self->setEmail(status.email);
-            self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), status.email);
+            self->rememberEmail(status.email);
         }
     } catch (const ServerError &error) {
         if (self) {
@@ -177,7 +177,7 @@ QCoro::Task<void> AccountStore::login(QString email, QString password)
     }
     self->decideToken(answer->token);
     self->setEmail(answer->email);
-    self->m_defaults.setValue(rawValue(DefaultsKey::accountEmail), answer->email);
+    self->rememberEmail(answer->email);
 }
 
 QCoro::Task<void> AccountStore::logout()
@@ -300,6 +300,15 @@ void AccountStore::setEmail(const std::optional<QString> &email)
         return;
     m_email = email;
     emit emailChanged();
+}
+
+void AccountStore::rememberEmail(const QString &email)
+{
+    // A refresh follows every dictation and nearly always brings the same e-mail back: writing it again
+    // would sync the settings file for nothing, right when the dictation's text is being pasted.
+    const QString key = rawValue(DefaultsKey::accountEmail);
+    if (m_defaults.text(key) != email)
+        m_defaults.setValue(key, email);
 }
 
 void AccountStore::setLoaded()

@@ -98,6 +98,8 @@ private:
     static QCoro::Task<void> endServerSession(QuorvelAPI api, QString token);
 
     void setEmail(const std::optional<QString> &email);
+    // Writes "accountEmail" when it holds another value.
+    void rememberEmail(const QString &email);
     void setLoaded();
     void setToken(const std::optional<QString> &token);
     // A login or sign-out decides the token.

@@ -1,11 +1,15 @@
 #include "AccountFixture.h"
 #include "HoldingProxy.h"
 
+#include "base/FileDefaultsStore.h"
 #include "core/api/ServerError.h"
 #include "core/api/SiteLinks.h"
+#include "support/TemporaryFolder.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -117,6 +121,40 @@ TEST_F(AccountRefresh, TakesTheEmailExactlyAsTheServerWroteIt)
     EXPECT_EQ(account->email(), QStringLiteral("Mixed.Case@Quorvel.Test"));
     EXPECT_EQ(storedEmail(), QStringLiteral("Mixed.Case@Quorvel.Test"));
     EXPECT_EQ(emailChanged.count(), 1);
+}
+
+TEST_F(AccountRefresh, WritesTheSettingsFileOnlyWhenTheEmailChanged)
+{
+    struct Case {
+        const char *name;
+        QString stored;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"the same e-mail", developer().email, false},
+        {"another e-mail", QStringLiteral("old@quorvel.test"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const QString path = folder.file(QStringLiteral("settings.json"));
+        FileDefaultsStore(path).setValue(QStringLiteral("accountEmail"), c.stored);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+        FileDefaultsStore file(path);
+        storage->stored = issueToken();
+        account = std::make_unique<AccountStore>(QuorvelAPI(&network, {server.baseURL()}), file, storage);
+        finish(account->currentToken());
+        ASSERT_EQ(account->email(), developer().email);
+
+        // Every write replaces the file by a new one: an untouched file keeps its inode.
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+        EXPECT_EQ(FileDefaultsStore(path).text(QStringLiteral("accountEmail")), developer().email);
+        account.reset();
+    }
 }
 
 TEST_F(AccountRefresh, UpdateRequiredIsMarkedOnceAndKeepsTheSession)
