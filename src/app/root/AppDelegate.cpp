@@ -36,7 +36,10 @@ std::shared_ptr<TokenStorage> tokenStorageOf(const AppParts &parts)
 AppDelegate::AppDelegate(AppParts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_settings(*m_parts.defaults),
       m_account(m_parts.api, *m_parts.defaults, tokenStorageOf(m_parts)),
-      m_panelState(*m_parts.defaults, m_parts.isTrusted), m_history(m_parts.historyFolder, *m_parts.clock)
+      m_panelState(*m_parts.defaults, m_parts.isTrusted),
+      m_history(m_parts.historyFolder, *m_parts.clock,
+                m_parts.saveHistoryOnWorker ? std::unique_ptr<HistorySaveQueue>(std::make_unique<WorkerSaveQueue>())
+                                            : std::make_unique<InlineSaveQueue>())
 {
 }
 

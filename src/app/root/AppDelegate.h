@@ -43,6 +43,8 @@ struct AppParts {
     std::shared_ptr<TokenStorage> tokenStorage;
     // The history's folder; none: the history is kept in memory only (tests).
     std::optional<QString> historyFolder;
+    // Where the history's saves run: on a worker thread (the application), or inside each change.
+    bool saveHistoryOnWorker = false;
     const Clock *clock = &Clock::system();
     // The registry of global keys (the process-wide one in the application).
     HotKeyCenter *hotKeys = nullptr;

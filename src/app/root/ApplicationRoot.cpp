@@ -21,6 +21,7 @@ std::unique_ptr<AppDelegate> launchApplication(ApplicationOptions options)
     parts.api = options.api;
     parts.tokenStorage = std::move(options.tokenStorage);
     parts.historyFolder = options.historyFolder ? std::move(options.historyFolder) : HistoryStore::standardFolder();
+    parts.saveHistoryOnWorker = true;
     parts.hotKeys = &HotKeyCenter::shared();
     parts.mouseTrigger = platform.mouseTrigger();
     parts.isTrusted = [inserter = &platform.inserter()] { return inserter->isTrusted(); };

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -112,8 +113,19 @@ std::optional<QString> HistoryFile::write(const QByteArray &bytes) const
         file.cancelWriting();
         return error;
     }
+    // The commit syncs the new file before it renames it over the old one, so the file on disk is the
+    // old one or the new one, whole.
     if (!file.commit())
         return file.errorString();
+    // The rename itself is durable once the folder is synced.
+    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return qt_error_string(errno);
+    const bool synced = ::fsync(folder) == 0;
+    const QString error = synced ? QString() : qt_error_string(errno);
+    ::close(folder);
+    if (!synced)
+        return error;
     return std::nullopt;
 }
 

@@ -39,7 +39,8 @@ public:
     ReadResult read() const;
     // Writes the bytes into a new file named after the local time of `now`; never replaces a file.
     BackupResult backup(const QByteArray &bytes, const QDateTime &now, TakenName onTaken) const;
-    // Replaces the file atomically: a reader sees the old bytes or the new ones, never a mixture.
+    // Replaces the file atomically: a reader sees the old bytes or the new ones, never a mixture. The new
+    // file and the rename are on the disk before it returns (it syncs: never on the main thread).
     // Answers the reason of a failure.
     std::optional<QString> write(const QByteArray &bytes) const;
 

@@ -4,20 +4,43 @@
 #include "core/history/HistoryCodec.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <cmath>
 
 namespace quorvel {
 
+namespace {
+
+// The journal's line for a record as it is now; none when the record cannot be encoded (its save
+// then reports the problem).
+QByteArray putLine(const Transcript &transcript)
+{
+    const std::optional<QByteArray> record = encodeTranscript(transcript);
+    return record ? HistoryJournal::putLine(*record) : QByteArray();
+}
+
+} // namespace
+
 HistoryStore::HistoryStore(const std::optional<QString> &folder, const Clock &clock, QObject *parent)
-    : QObject(parent), m_clock(clock)
+    : HistoryStore(folder, clock, std::make_unique<InlineSaveQueue>(), parent)
+{
+}
+
+HistoryStore::HistoryStore(const std::optional<QString> &folder, const Clock &clock,
+                           std::unique_ptr<HistorySaveQueue> saves, QObject *parent)
+    : QObject(parent), m_clock(clock), m_saves(std::move(saves))
 {
     if (folder) {
         m_file.emplace(*folder);
+        m_journal.emplace(*folder);
         load();
     }
 }
+
+// The save queue goes first: it lets the saves it holds run to their end.
+HistoryStore::~HistoryStore() = default;
 
 QString HistoryStore::standardFolder(bool developmentBuild)
 {
@@ -50,7 +73,7 @@ Transcript HistoryStore::add(const QString &text, std::optional<double> duration
     m_items.prepend(transcript);
     if (m_items.size() > maximumCount)
         m_items.erase(m_items.begin() + maximumCount, m_items.end());
-    save();
+    save(putLine(transcript));
     emit itemsChanged();
     return transcript;
 }
@@ -63,7 +86,7 @@ std::optional<Transcript> HistoryStore::addVersion(const Version &version, const
     transcript->versions.append(version);
     transcript->selectedVersionID = version.id;
     const Transcript updated = *transcript;
-    save();
+    save(putLine(updated));
     emit itemsChanged();
     return updated;
 }
@@ -76,7 +99,7 @@ std::optional<Transcript> HistoryStore::selectVersion(const std::optional<QUuid>
     const bool changed = transcript->selectedVersionID != versionID;
     transcript->selectedVersionID = versionID;
     const Transcript updated = *transcript;
-    save();
+    save(putLine(updated));
     if (changed)
         emit itemsChanged();
     return updated;
@@ -86,12 +109,24 @@ void HistoryStore::deleteTranscript(const QUuid &transcriptID)
 {
     const qsizetype removed =
         m_items.removeIf([&](const Transcript &transcript) { return transcript.id == transcriptID; });
-    save();
+    save(HistoryJournal::deleteLine(transcriptID));
     if (removed > 0)
         emit itemsChanged();
 }
 
 void HistoryStore::load()
+{
+    loadFile();
+    // Changes that a crash or a power loss kept from reaching the file are in the journal. Folded in,
+    // they are saved at once, which also empties the journal.
+    const QByteArray journal = m_journal->read();
+    if (journal.isEmpty())
+        return;
+    HistoryJournal::fold(m_items, journal, maximumCount);
+    save({});
+}
+
+void HistoryStore::loadFile()
 {
     const HistoryFile::ReadResult contents = m_file->read();
     switch (contents.status) {
@@ -100,7 +135,7 @@ void HistoryStore::load()
     case HistoryFile::ReadStatus::failed:
         m_fileProblem = Problem::unreadable(contents.error);
         m_problem = m_fileProblem;
-        m_fileHoldsUnreadRecords = true;
+        m_unreadRecords->store(true);
         return;
     case HistoryFile::ReadStatus::read:
         break;
@@ -116,51 +151,97 @@ void HistoryStore::load()
         m_fileProblem = Problem::partlyRead(*backup.name);
     } else {
         m_fileProblem = Problem::backupFailed(backup.error);
-        m_fileHoldsUnreadRecords = true;
+        m_unreadRecords->store(true);
     }
     m_problem = m_fileProblem;
 }
 
-void HistoryStore::save()
+void HistoryStore::save(const QByteArray &journalLine)
 {
     if (!m_file)
         return;
-    if (m_fileHoldsUnreadRecords && !preserveUnreadRecords())
-        return;
+    // The change reaches the kernel now; the durable save follows off this thread.
+    if (!journalLine.isEmpty())
+        m_journal->append(journalLine);
     const std::optional<QByteArray> bytes = m_encoder.encode(m_items);
     if (!bytes) {
         setProblem(Problem::saveFailed(localized(u"в истории есть дата, которую нельзя записать")));
         return;
     }
-    if (const std::optional<QString> error = m_file->write(*bytes)) {
-        setProblem(Problem::saveFailed(*error));
-        return;
-    }
-    if (m_problem && m_problem->kind() == Problem::Kind::saveFailed)
-        setProblem(m_fileProblem);
+    const quint64 generation = m_latestSave->load() + 1;
+    m_latestSave->store(generation);
+    ++m_savesRunning;
+    auto outcome = std::make_shared<SaveOutcome>();
+    m_saves->post([file = *m_file, bytes = *bytes, generation, latest = m_latestSave, unread = m_unreadRecords,
+                   now = m_clock.now(),
+                   outcome] { *outcome = writeFile(file, bytes, generation, *latest, *unread, now); },
+                  [self = QPointer<HistoryStore>(this), generation, outcome] {
+                      if (self)
+                          self->saveEnded(generation, *outcome);
+                  });
 }
 
 // Before the first overwrite of a file that was not read whole (unreadable, or damaged without a
 // backup), its bytes go to a backup under a free name. Until that works the file is not touched.
-bool HistoryStore::preserveUnreadRecords()
+HistoryStore::SaveOutcome HistoryStore::writeFile(const HistoryFile &file, const QByteArray &bytes, quint64 generation,
+                                                  const std::atomic<quint64> &latest, std::atomic<bool> &unreadRecords,
+                                                  const QDateTime &now)
 {
-    const HistoryFile::ReadResult contents = m_file->read();
-    if (contents.status == HistoryFile::ReadStatus::failed) {
-        setProblem(Problem::saveFailed(localized(u"прежний файл не удалось скопировать (%@)", contents.error)));
-        return false;
+    SaveOutcome outcome;
+    // The newer save writes everything this one holds, and more.
+    if (generation < latest.load()) {
+        outcome.superseded = true;
+        return outcome;
     }
-    if (contents.status == HistoryFile::ReadStatus::read) {
-        const HistoryFile::BackupResult backup =
-            m_file->backup(contents.bytes, m_clock.now(), HistoryFile::TakenName::tryNext);
-        if (!backup.name) {
-            setProblem(Problem::saveFailed(localized(u"прежний файл не удалось скопировать (%@)", backup.error)));
-            return false;
+    if (unreadRecords.load()) {
+        const HistoryFile::ReadResult contents = file.read();
+        if (contents.status == HistoryFile::ReadStatus::failed) {
+            outcome.failure = SaveOutcome::Failure::copy;
+            outcome.reason = contents.error;
+            return outcome;
         }
-        m_fileProblem = Problem::partlyRead(*backup.name);
+        if (contents.status == HistoryFile::ReadStatus::read) {
+            const HistoryFile::BackupResult backup = file.backup(contents.bytes, now, HistoryFile::TakenName::tryNext);
+            if (!backup.name) {
+                outcome.failure = SaveOutcome::Failure::copy;
+                outcome.reason = backup.error;
+                return outcome;
+            }
+            outcome.backupName = backup.name;
+        }
+        unreadRecords.store(false);
+    }
+    if (const std::optional<QString> error = file.write(bytes)) {
+        outcome.failure = SaveOutcome::Failure::write;
+        outcome.reason = *error;
+    }
+    return outcome;
+}
+
+void HistoryStore::saveEnded(quint64 generation, const SaveOutcome &outcome)
+{
+    --m_savesRunning;
+    if (outcome.superseded)
+        return;
+    if (outcome.backupName) {
+        m_fileProblem = Problem::partlyRead(*outcome.backupName);
         setProblem(m_fileProblem);
     }
-    m_fileHoldsUnreadRecords = false;
-    return true;
+    switch (outcome.failure) {
+    case SaveOutcome::Failure::copy:
+        setProblem(Problem::saveFailed(localized(u"прежний файл не удалось скопировать (%@)", outcome.reason)));
+        return;
+    case SaveOutcome::Failure::write:
+        setProblem(Problem::saveFailed(outcome.reason));
+        return;
+    case SaveOutcome::Failure::none:
+        break;
+    }
+    if (m_problem && m_problem->kind() == Problem::Kind::saveFailed)
+        setProblem(m_fileProblem);
+    // The file on disk holds every change made so far only when no newer save was handed out since.
+    if (generation == m_latestSave->load())
+        m_journal->clear();
 }
 
 void HistoryStore::setProblem(const std::optional<Problem> &problem)

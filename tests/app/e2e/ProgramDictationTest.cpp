@@ -23,7 +23,9 @@
 #include "../../apps/paste_target/SampleClipboard.h"
 
 #include <QFileInfo>
+
 #include <QNetworkAccessManager>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,38 @@ TEST_F(ProgramDictationTest, HeldDictationKeyPastesTheSpokenWordsAndGivesTheClip
             return !clipboard.isEmpty() && clipboard.first() == sampleClipboard().first();
         },
         10s));
+}
+
+TEST_F(ProgramDictationTest, KilledTheMomentThePasteArrivesItsRecordIsInTheHistory)
+{
+    std::unique_ptr<QuorvelProgram> program = startSignedIn();
+    ASSERT_NE(program, nullptr);
+    TargetApp target;
+    ASSERT_TRUE(prepare(target));
+
+    // Alt+R held for a quick dictation of some scripted words, then let go.
+    const qsizetype sockets = backend->handler->records().size();
+    keyboard.press(optionKey);
+    keyboard.press(rKey);
+    ASSERT_TRUE(test::runUntil(
+        [&] {
+            return heard(sockets, 3 * devserver::ScriptedRecognizer::halfSecond) &&
+                   !backend->handler->records().last().sent.isEmpty();
+        },
+        20s))
+        << program->output().toStdString();
+    keyboard.release(rKey);
+    keyboard.release(optionKey);
+
+    // The program dies as the paste reaches the target: nothing after the paste gets to run.
+    ASSERT_TRUE(target.take("key code=55 mods=ctrl")) << program->output().toStdString();
+    ::kill(pid_t(program->pid()), SIGKILL);
+    ASSERT_TRUE(program->waitForEnd(20s));
+
+    const QList<Transcript> records = savedRecords();
+    ASSERT_EQ(records.size(), 1) << program->output().toStdString();
+    EXPECT_TRUE(records.first().text.startsWith(QStringLiteral("one"))) << records.first().text.toStdString();
+    EXPECT_FALSE(records.first().cancelled);
 }
 
 TEST_F(ProgramDictationTest, QuitDuringADictationKeepsItsWordsInTheHistory)

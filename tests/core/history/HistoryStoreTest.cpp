@@ -1,6 +1,7 @@
 #include "core/history/HistoryStore.h"
 #include "base/JsonFormat.h"
 #include "core/history/HistoryCodec.h"
+#include "support/EventLoop.h"
 #include "support/FileModes.h"
 #include "support/TemporaryFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <memory>
 
@@ -28,6 +30,25 @@ const char *idA = "A0000000-0000-0000-0000-000000000001";
 const char *idB = "B0000000-0000-0000-0000-000000000002";
 const char *idC = "C0000000-0000-0000-0000-000000000003";
 
+// Holds the saves until the test runs them, on the test's thread.
+class HeldSaveQueue final : public HistorySaveQueue {
+public:
+    void post(std::function<void()> job, std::function<void()> done) override
+    {
+        m_jobs->push_back({std::move(job), std::move(done)});
+    }
+    // Runs the oldest held save and reports it back.
+    static void runNext(std::deque<std::pair<std::function<void()>, std::function<void()>>> &jobs)
+    {
+        auto [job, done] = std::move(jobs.front());
+        jobs.pop_front();
+        job();
+        done();
+    }
+    std::shared_ptr<std::deque<std::pair<std::function<void()>, std::function<void()>>>> m_jobs =
+        std::make_shared<std::deque<std::pair<std::function<void()>, std::function<void()>>>>();
+};
+
 QStringList idsOf(const QList<Transcript> &items)
 {
     QStringList ids;
@@ -44,6 +65,15 @@ protected:
     QString path(const QString &name = QStringLiteral("history.json")) const { return QDir(folder()).filePath(name); }
 
     std::unique_ptr<HistoryStore> open() { return std::make_unique<HistoryStore>(folder(), clock); }
+    // A store whose saves wait until the test runs them (`held`).
+    std::unique_ptr<HistoryStore> openHeld()
+    {
+        auto queue = std::make_unique<HeldSaveQueue>();
+        held = queue->m_jobs;
+        return std::make_unique<HistoryStore>(folder(), clock, std::move(queue));
+    }
+    void runNextSave() { HeldSaveQueue::runNext(*held); }
+    std::shared_ptr<std::deque<std::pair<std::function<void()>, std::function<void()>>>> held;
 
     void write(const QByteArray &bytes, const QString &name = QStringLiteral("history.json"))
     {
@@ -415,4 +445,82 @@ TEST(HistoryStoreFolder, DevelopmentBuildsKeepTheirOwnHistory)
 {
     EXPECT_TRUE(HistoryStore::standardFolder(false).endsWith("/Quorvel"));
     EXPECT_TRUE(HistoryStore::standardFolder(true).endsWith("/Quorvel Dev"));
+}
+
+TEST_F(HistoryStoreTest, AChangeIsInTheJournalBeforeItsSaveRunsAndTheNextLoadKeepsIt)
+{
+    write("[" + record(idA) + "]");
+    const QByteArray before = read();
+    auto store = openHeld();
+    const Transcript added = store->add(QStringLiteral("до вставки"), 1.5, false);
+    const std::optional<Transcript> selected = store->selectVersion(QUuid::createUuid(), added.id);
+    store->deleteTranscript(QUuid::fromString(QLatin1String(idA)));
+    EXPECT_EQ(read(), before) << "the file waits for its save";
+    EXPECT_TRUE(store->isSaving());
+
+    // The program ends here, as killed: its saves never run. The next start reads the journal back.
+    const QList<Transcript> expected = store->items();
+    store.reset();
+    auto reloaded = open();
+    EXPECT_EQ(reloaded->items(), expected);
+    EXPECT_EQ(reloaded->items(), QList<Transcript>{*selected});
+    EXPECT_EQ(reloaded->problem(), std::nullopt);
+    // Folded in, it is saved at once and the journal is emptied.
+    EXPECT_EQ(decodeHistory(read()).items, expected);
+    EXPECT_TRUE(read(QStringLiteral("history.journal")).isEmpty());
+}
+
+TEST_F(HistoryStoreTest, SavesRunInOrderTheNewestWinsAndTheJournalGoesOnlyWithTheNewestOnDisk)
+{
+    auto store = openHeld();
+    const Transcript first = store->add(QStringLiteral("первая"), std::nullopt, false);
+    store->add(QStringLiteral("вторая"), std::nullopt, false);
+    ASSERT_EQ(held->size(), 2u);
+
+    // The older save is overtaken by the newer one, queued behind it: it writes nothing.
+    runNextSave();
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(read(QStringLiteral("history.journal")).isEmpty());
+
+    // A change made while a save runs stays in the journal after that save.
+    auto job = std::move(held->front());
+    held->pop_front();
+    job.first();
+    store->deleteTranscript(first.id);
+    job.second();
+    EXPECT_EQ(decodeHistory(read()).items.size(), 2);
+    EXPECT_TRUE(read(QStringLiteral("history.journal")).endsWith(HistoryJournal::deleteLine(first.id)));
+    EXPECT_EQ(HistoryStore(folder(), clock).items(), store->items()) << "a crash now keeps the delete";
+
+    runNextSave();
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+    EXPECT_TRUE(read(QStringLiteral("history.journal")).isEmpty());
+    EXPECT_FALSE(store->isSaving());
+}
+
+TEST_F(HistoryStoreTest, AFailedSaveKeepsTheJournal)
+{
+    auto store = open();
+    turnHistoryIntoFolder();
+    store->add(QStringLiteral("не сохранена"), std::nullopt, false);
+    ASSERT_TRUE(store->problem());
+    EXPECT_EQ(store->problem()->kind(), HistoryProblem::Kind::saveFailed);
+    EXPECT_FALSE(read(QStringLiteral("history.journal")).isEmpty());
+}
+
+TEST_F(HistoryStoreTest, OnAWorkerThreadTheOperationReturnsBeforeTheSaveAndTheSaveReportsBack)
+{
+    auto store = std::make_unique<HistoryStore>(folder(), clock, std::make_unique<WorkerSaveQueue>());
+    for (int i = 0; i < 5; ++i)
+        store->add(QStringLiteral("запись %1").arg(i), std::nullopt, false);
+    ASSERT_TRUE(test::runUntil([&] { return !store->isSaving(); }));
+    EXPECT_EQ(decodeHistory(read()).items, store->items());
+    EXPECT_TRUE(read(QStringLiteral("history.journal")).isEmpty());
+    EXPECT_EQ(store->problem(), std::nullopt);
+
+    // Destroying the store lets a save it handed out run to its end.
+    store->add(QStringLiteral("последняя"), std::nullopt, false);
+    const QList<Transcript> expected = store->items();
+    store.reset();
+    EXPECT_EQ(decodeHistory(read()).items, expected);
 }
