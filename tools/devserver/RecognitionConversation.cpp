@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <chrono>
+
 namespace quorvel::devserver {
 
 namespace {
@@ -75,6 +77,7 @@ void RecognitionConversation::onText(const QString &message)
         fail(QStringLiteral("bad_request"));
         return;
     }
+    const auto endOfAudio = std::chrono::steady_clock::now();
     if (RecognitionRecord *r = record())
         r->endOfAudio = true;
     if (m_busyAfter) {
@@ -83,6 +86,12 @@ void RecognitionConversation::onText(const QString &message)
     }
     m_phase = Phase::ended;
     sendTokens(m_recognizer->finish(), true);
+    m_socket->flush();
+    if (RecognitionRecord *r = record()) {
+        r->answerMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - endOfAudio).count();
+        m_handler->touched(m_record);
+    }
     endAndLinger();
 }
 

@@ -38,10 +38,12 @@ struct RecognitionBehaviour {
 struct RecognitionRecord {
     QString email;
     QString appVersion;
-    bool opened = false;          // "{}" came first
-    QByteArray audio;             // every binary message, joined
-    QList<qsizetype> chunks;      // the size of each binary message
-    bool endOfAudio = false;      // the empty text message came
+    bool opened = false;     // "{}" came first
+    QByteArray audio;        // every binary message, joined
+    QList<qsizetype> chunks; // the size of each binary message
+    bool endOfAudio = false; // the empty text message came
+    // From the end of the audio arriving to the last message handed to the socket, in milliseconds.
+    std::optional<double> answerMilliseconds;
     QList<QByteArray> sent;       // the messages sent to the client
     std::optional<int> closeCode; // the client's close, when it closed with a close frame
     bool disconnected = false;

@@ -62,5 +62,15 @@ int main(int argc, char *argv[])
                          out << printable(method) << ' ' << printable(path) << " -> "
                              << (status == 0 ? QStringLiteral("(no answer)") : QString::number(status)) << Qt::endl;
                      });
+    // The answer time to each end of audio, for benchmarks that measure the program around it.
+    QObject::connect(recognition, &StreamingRecognitionHandler::recordChanged, recognition,
+                     [&out, recognition, answered = qsizetype(-1)](qsizetype index) mutable {
+                         const RecognitionRecord &record = recognition->records().at(index);
+                         if (!record.answerMilliseconds || index <= answered)
+                             return;
+                         answered = index;
+                         out << "Recognition: end of audio answered in "
+                             << QString::number(*record.answerMilliseconds, 'f', 3) << " ms" << Qt::endl;
+                     });
     return app.exec();
 }

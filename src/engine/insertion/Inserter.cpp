@@ -125,19 +125,16 @@ QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expected
                 co_return;
             }
         }
-        QCoro::Task<bool> check = m_env.focusedFieldIsSecure();
-        const bool secure = co_await check;
+        QCoro::Task<bool> pasting = m_pastes.run([this, text] { return pasteNow(text, true); });
+        const bool pasted = co_await pasting;
         if (!self || stop.stop_requested())
             co_return;
-        if (secure) {
+        if (!pasted) {
             copyOnly(text);
             completed = true;
             completion(InsertOutcome::copiedSecureField);
             co_return;
         }
-        co_await paste(text);
-        if (!self || stop.stop_requested())
-            co_return;
         completed = true;
         completion(InsertOutcome::inserted);
     } catch (const Cancelled &) {
@@ -179,11 +176,11 @@ QCoro::Task<bool> Inserter::waitForModifiers()
 
 QCoro::Task<void> Inserter::paste(const QString &text)
 {
-    QCoro::Task<void> job = m_pastes.run([this, text] { return pasteNow(text); });
+    QCoro::Task<bool> job = m_pastes.run([this, text] { return pasteNow(text, false); });
     co_await job;
 }
 
-QCoro::Task<void> Inserter::pasteNow(QString text)
+QCoro::Task<bool> Inserter::pasteNow(QString text, bool unlessSecure)
 {
     QPointer<Inserter> self(this);
     Pasteboard &board = *m_env.pasteboard;
@@ -193,14 +190,36 @@ QCoro::Task<void> Inserter::pasteNow(QString text)
     const std::shared_ptr<PendingRestore> earlier = std::exchange(m_pending, nullptr);
     if (earlier)
         earlier->stop.request_stop();
-    QList<PasteboardItem> saved;
-    if (earlier && board.changeCount() == earlier->changeCount) {
-        saved = earlier->saved;
-    } else {
-        QCoro::Task<QList<PasteboardItem>> snapshot = snapshotPasteboard(board);
-        saved = co_await snapshot;
+    const bool reuse = earlier && board.changeCount() == earlier->changeCount;
+    // The question about the focused field and the clipboard's snapshot each wait for another
+    // program: they go out together. A snapshot taken for a password field is dropped unused.
+    std::optional<QCoro::Task<bool>> check;
+    if (unlessSecure)
+        check.emplace(m_env.focusedFieldIsSecure());
+    std::optional<QCoro::Task<QList<PasteboardItem>>> snapshot;
+    if (!reuse)
+        snapshot.emplace(snapshotPasteboard(board));
+    if (check) {
+        QCoro::Task<bool> &checking = *check;
+        const bool secure = co_await checking;
         if (!self)
-            co_return;
+            co_return false;
+        if (secure) {
+            if (snapshot) {
+                QCoro::Task<QList<PasteboardItem>> &unused = *snapshot;
+                co_await unused;
+            }
+            co_return false;
+        }
+    }
+    QList<PasteboardItem> saved;
+    if (snapshot) {
+        QCoro::Task<QList<PasteboardItem>> &snapshotting = *snapshot;
+        saved = co_await snapshotting;
+        if (!self)
+            co_return false;
+    } else {
+        saved = earlier->saved;
     }
 
     board.clearContents();
@@ -211,6 +230,7 @@ QCoro::Task<void> Inserter::pasteNow(QString text)
     m_env.pressPaste();
     m_pending = restore;
     spawnDetached([this, restore] { return restoreLater(restore); });
+    co_return true;
 }
 
 QCoro::Task<void> Inserter::restoreLater(std::shared_ptr<PendingRestore> restore)

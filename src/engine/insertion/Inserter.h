@@ -85,7 +85,8 @@ private:
 
     QCoro::Task<void> deliver(QString text, std::optional<qint32> expectedProcess, Completion completion,
                               std::stop_token stop);
-    QCoro::Task<void> pasteNow(QString text);
+    // The paste; with `unlessSecure`, none when the focused field is a password field (false).
+    QCoro::Task<bool> pasteNow(QString text, bool unlessSecure);
     QCoro::Task<void> restoreLater(std::shared_ptr<PendingRestore> restore);
     void copyOnly(const QString &text);
 

@@ -74,15 +74,18 @@ QCoro::Task<QList<PasteboardItem>> X11SelectionReader::read()
     if (listed != Fetch::done || !self)
         co_return QList<PasteboardItem>();
 
+    const QList<xcb_atom_t> offered = offeredTargets(targets);
+    // Every format's name in one round trip to the server, not one each.
+    const QStringList names = atomNames(offered);
     PasteboardItem item;
-    for (xcb_atom_t target : offeredTargets(targets)) {
+    for (qsizetype i = 0; i < offered.size(); ++i) {
         QByteArray data;
-        QCoro::Task<Fetch> fetching = convert(target, data);
+        QCoro::Task<Fetch> fetching = convert(offered.at(i), data);
         const Fetch fetched = co_await fetching;
         if (!self)
             co_return QList<PasteboardItem>();
         if (fetched == Fetch::done)
-            item.formats.append({atomName(target), data});
+            item.formats.append({names.at(i), data});
         else if (fetched == Fetch::abandoned || fetched == Fetch::timedOut)
             break;
     }
@@ -103,14 +106,22 @@ QList<xcb_atom_t> X11SelectionReader::offeredTargets(const QByteArray &targets) 
     return offered;
 }
 
-QString X11SelectionReader::atomName(xcb_atom_t atom) const
+QStringList X11SelectionReader::atomNames(const QList<xcb_atom_t> &atoms) const
 {
     xcb_connection_t *c = m_connection->connection();
-    const auto cookie = xcb_get_atom_name(c, atom);
-    XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr), &std::free);
-    if (!reply)
-        return {};
-    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    QList<xcb_get_atom_name_cookie_t> cookies;
+    for (xcb_atom_t atom : atoms)
+        cookies.append(xcb_get_atom_name(c, atom));
+    QStringList names;
+    for (const xcb_get_atom_name_cookie_t &cookie : cookies) {
+        XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr), &std::free);
+        names.append(
+            reply ? QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
+                  : QString());
+    }
+    // Events that came with the replies are already read off the socket.
+    m_connection->scheduleRead();
+    return names;
 }
 
 QCoro::Task<X11SelectionReader::Fetch> X11SelectionReader::convert(xcb_atom_t target, QByteArray &data)

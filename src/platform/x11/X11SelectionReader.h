@@ -50,7 +50,8 @@ private:
     // The property's whole value, deleting it; none when it is larger than what is left of the budget.
     std::optional<QByteArray> takeProperty(xcb_atom_t *type);
     QList<xcb_atom_t> offeredTargets(const QByteArray &targets) const;
-    QString atomName(xcb_atom_t atom) const;
+    // The names of the atoms, in their order, asked for together.
+    QStringList atomNames(const QList<xcb_atom_t> &atoms) const;
     void handleEvent(const xcb_generic_event_t *event);
     void wake();
 
