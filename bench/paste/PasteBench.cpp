@@ -98,13 +98,16 @@ double median(std::vector<double> samples)
 
 // ---- The other processes' mains ----
 
-// The target window: a text field; each key press with Control writes "key <keycode> <ns>".
+// The target window: a text field; each key pressed with Control held (not Control itself) writes
+// "key <keycode> <monotonic ns>".
 class TargetField : public QLineEdit {
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         const qint64 at = monotonicNanoseconds();
-        if (event->modifiers() & Qt::ControlModifier) {
+        const bool modifierKey = event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift ||
+                                 event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
+        if ((event->modifiers() & Qt::ControlModifier) && !modifierKey) {
             std::printf("key %u %lld\n", unsigned(event->nativeScanCode()), static_cast<long long>(at));
             std::fflush(stdout);
         }
@@ -305,6 +308,10 @@ class World {
 public:
     explicit World(const QByteArray &display) : m_keyboard(display)
     {
+        // The program shows its tray icon before it counts as ready.
+        m_trayHost.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top")});
+        if (!m_trayHost.waitForStarted(5000))
+            m_failure = "no tray host (package trayer)";
         m_backend = std::make_unique<Child>(QStringLiteral(QUORVEL_DEVSERVER),
                                             QStringList{QStringLiteral("--recognizer=scripted")}, environment({}));
         const std::optional<QByteArray> url = m_backend->nextLine("http", m_backendRead);
@@ -338,6 +345,12 @@ public:
                                            targetEnvironment);
         if (!m_target->nextLine("ready", m_targetRead))
             m_failure = "the target window did not show";
+    }
+
+    ~World()
+    {
+        m_trayHost.kill();
+        m_trayHost.waitForFinished(5000);
     }
 
     const QByteArray &failure() const { return m_failure; }
@@ -454,6 +467,7 @@ private:
     }
 
     QTemporaryDir m_home;
+    QProcess m_trayHost;
     test::OtherXClient m_keyboard;
     TimerMicrophone m_microphone;
     std::unique_ptr<Child> m_backend;

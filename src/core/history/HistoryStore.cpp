@@ -39,7 +39,8 @@ HistoryStore::HistoryStore(const std::optional<QString> &folder, const Clock &cl
     }
 }
 
-// The save queue goes first: it lets the saves it holds run to their end.
+// The save queue lets the saves it holds run to their end (they work on copies); their reports back are
+// dropped with it.
 HistoryStore::~HistoryStore() = default;
 
 QString HistoryStore::standardFolder(bool developmentBuild)

@@ -9,7 +9,7 @@ class QSocketNotifier;
 // A window with a text field, a password field and a log. It reads commands from standard input, one
 // a line, and writes what happens to standard output, one line each:
 //   focus text | focus password   -> "focused text" / "focused password" once the field has focus
-//   copy                          -> owns the clipboard with three formats, then "copied"
+//   copy                          -> owns the clipboard with the five formats of sampleClipboard, then "copied"
 //   copy-large N                  -> owns it with "small" as text and N bytes of largeData, then "copied"
 //   dump                          -> "clipboard <format> <base64 bytes>" per format, then "dump end"
 // and on its own: "ready" once shown, "key code=<X keycode> mods=<ctrl+shift+alt+meta>" per key press,
