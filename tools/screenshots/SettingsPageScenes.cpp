@@ -109,7 +109,7 @@ QCoro::Task<void> dictationPage(Stage &stage)
     // Key names from the server's layout, as the application installs it at start-up.
     installKeyboardLayout(std::make_shared<x11::X11KeyboardLayout>(x11::XcbConnection::open()));
     Model model;
-    auto *page = new DictationTopic(model.settings, model.state, model.center, DelayedCalls::system(), [] {});
+    auto *page = new DictationTopic(model.settings, model.state, model.center, DelayedCalls::system());
     FloatingPanel *panel = co_await showPage(stage, model, page);
     stage.capture(QStringLiteral("settings-page-dictation"));
     co_await stage.hover(page->panelField());

@@ -117,7 +117,7 @@ TEST(SettingsPageScreenshots, Dictation)
 {
     installKeyboardLayout(std::make_shared<x11::X11KeyboardLayout>(x11::XcbConnection::open()));
     Model model;
-    DictationTopic page(model.settings, model.state, model.center, model.delays, [] {});
+    DictationTopic page(model.settings, model.state, model.center, model.delays);
     show(&page);
     savePage(&page, QStringLiteral("dictation"));
 
