@@ -36,6 +36,20 @@ MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceSource devices, QW
     showTitle();
 }
 
+namespace {
+
+QCoro::Task<QList<InputDevice>> answerWith(QList<InputDevice> devices)
+{
+    co_return devices;
+}
+
+} // namespace
+
+MicrophoneTopic::DeviceSource MicrophoneTopic::DeviceSource::fixed(QList<InputDevice> devices)
+{
+    return {[devices] { return std::optional(devices); }, [devices](std::stop_token) { return answerWith(devices); }};
+}
+
 MicrophoneTopic::MicrophoneTopic(AppSettings &settings, QWidget *parent)
     : MicrophoneTopic(settings, DeviceSource{&knownInputDevices, &listInputDevices}, parent)
 {

@@ -36,6 +36,9 @@ public:
         std::function<std::optional<QList<InputDevice>>()> known;
         // The server's listing, when it answers.
         std::function<QCoro::Task<QList<InputDevice>>(std::stop_token)> list;
+
+        // A server that has `devices` and answers at once (for pictures and tests).
+        static DeviceSource fixed(QList<InputDevice> devices);
     };
 
     MicrophoneTopic(AppSettings &settings, DeviceSource devices, QWidget *parent = nullptr);
