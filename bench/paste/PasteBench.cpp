@@ -7,7 +7,7 @@
 // writes the monotonic time of each Control+V it receives) and, in one variant, a disk writer (a loop of
 // 1 MiB writes, each followed by fdatasync, in the folder of the program's history).
 //
-// Each dictation: Alt+R pressed by XTest from this process, held for 0.7 s of audio, released; the time
+// Each dictation: Alt+R pressed by XTest from this process, held for 1.6 s of audio, released; the time
 // runs from the release of R to the paste keystroke arriving in the target window. 20 dictations per
 // variant; counters are medians in milliseconds:
 // - release_to_paste_ms: the headline, with backend_answer_ms beside it, the backend's own time from
@@ -408,7 +408,8 @@ public:
         m_keyboard.press(r);
         if (!program.nextLine("Dictation: recording", programRead, 10s))
             return std::nullopt;
-        pause(700ms);
+        // The scripted recognizer says its first words after about a second of audio.
+        pause(1600ms);
         m_keyboard.release(r);
         const qint64 released = monotonicNanoseconds();
         m_keyboard.release(option);
