@@ -12,8 +12,8 @@
 //   rss_mb: the resident memory at ready.
 // - resident memory after start and one quick dictation (Alt+R held for a second of audio from a
 //   timer-driven microphone), the panel hidden: at most 40 MB.
-// - wake-ups of the main thread while idle with the panel hidden, counted over 10 s (voluntary and
-//   involuntary context switches of the main thread): at most one a second.
+// - wake-ups of the whole program while idle with the panel hidden, counted over 30 s (voluntary and
+//   involuntary context switches of every thread): at most one a second.
 #include "FloorProgram.h"
 #include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
@@ -36,6 +36,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,6 +54,9 @@ using namespace quorvel;
 using namespace std::chrono_literals;
 
 namespace {
+
+// How long the program is watched while idle.
+constexpr std::chrono::seconds idleWindow{30};
 
 // Runs the event loop until `done` holds or `limit` passes, sleeping between events as a program does.
 bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
@@ -135,13 +139,20 @@ public:
         return double(procField(QStringLiteral("/proc/%1/status").arg(m_process.processId()), "VmRSS").value_or(0)) /
                1024.0;
     }
-    // Every time the main thread was taken off the processor: it slept and woke, or was preempted.
-    qint64 mainThreadSwitches() const
+    // Every time a thread of the program was taken off the processor: it slept and woke, or was
+    // preempted. Summed over the threads alive now, each over its whole life, by thread id.
+    QMap<QString, qint64> threadSwitches() const
     {
-        const QString path = QStringLiteral("/proc/%1/task/%1/status").arg(m_process.processId());
-        return procField(path, "voluntary_ctxt_switches").value_or(0) +
-               procField(path, "nonvoluntary_ctxt_switches").value_or(0);
+        QMap<QString, qint64> switches;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
+        for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString path = tasks + u'/' + thread + QStringLiteral("/status");
+            switches[thread] = procField(path, "voluntary_ctxt_switches").value_or(0) +
+                               procField(path, "nonvoluntary_ctxt_switches").value_or(0);
+        }
+        return switches;
     }
+    QString mainThread() const { return QString::number(m_process.processId()); }
     const QByteArray &output() const { return m_output; }
 
 private:
@@ -322,6 +333,8 @@ void BM_IdleWakeupsPerSecond(benchmark::State &state)
     if (!ready(state))
         return;
     double perSecond = 0;
+    double mainPerSecond = 0;
+    qsizetype threads = 0;
     for (auto _ : state) {
         std::unique_ptr<Child> program = g_world->startProgram();
         if (!program->waitFor("Ready: signed in")) {
@@ -330,13 +343,28 @@ void BM_IdleWakeupsPerSecond(benchmark::State &state)
         }
         QDeadlineTimer settle(1s);
         runUntil([&] { return settle.hasExpired(); }, 2s);
-        const qint64 before = program->mainThreadSwitches();
-        QDeadlineTimer window(10s);
-        runUntil([&] { return window.hasExpired(); }, 11s);
-        perSecond = double(program->mainThreadSwitches() - before) / 10.0;
+        // Every thread counts: one born during the window counts from its birth; one that ended during
+        // it cannot be read any more and is named in a warning (none should, while idle).
+        const QMap<QString, qint64> before = program->threadSwitches();
+        QDeadlineTimer window(idleWindow);
+        runUntil([&] { return window.hasExpired(); }, idleWindow + 1s);
+        const QMap<QString, qint64> after = program->threadSwitches();
+        qint64 total = 0;
+        for (auto each = after.cbegin(); each != after.cend(); ++each)
+            total += each.value() - before.value(each.key(), 0);
+        for (auto each = before.cbegin(); each != before.cend(); ++each) {
+            if (!after.contains(each.key()))
+                qWarning("a thread ended while the program was idle: %s", qPrintable(each.key()));
+        }
+        const double seconds = std::chrono::duration<double>(idleWindow).count();
+        perSecond = double(total) / seconds;
+        mainPerSecond = double(after.value(program->mainThread()) - before.value(program->mainThread())) / seconds;
+        threads = after.size();
         state.SetIterationTime(perSecond);
     }
     state.counters["wakeups_per_s"] = perSecond;
+    state.counters["main_thread_wakeups_per_s"] = mainPerSecond;
+    state.counters["threads"] = double(threads);
 }
 BENCHMARK(BM_IdleWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
