@@ -5,15 +5,17 @@
 //
 // Targets (medians):
 // - start to ready (tray icon shown, hot keys grabbed, token loaded from the keyring, history loaded,
-//   event loop idle: the program's "Ready:" line): at most 100 ms, and at most 2.5 times the floor, a
+//   event loop idle: the program's "Ready:" line): at most 100 ms, and at most 1.5 times the floor, a
 //   bare Qt program built into this benchmark (tray icon, hidden frameless panel of twenty labels,
 //   Qt Multimedia linked, a libpulse context opened) measured in the same run. Both are timed from
 //   the moment the process is started to the line arriving here, so both pay fork, exec and loading.
 //   rss_mb: the resident memory at ready.
 // - resident memory after start and one quick dictation (Alt+R held for a second of audio from a
-//   timer-driven microphone), the panel hidden: at most 40 MB.
+//   timer-driven microphone), the panel hidden: at most 40 MB; the log names what the megabytes over
+//   the floor are, mapping by mapping.
 // - wake-ups of the whole program while idle with the panel hidden, counted over 30 s (voluntary and
-//   involuntary context switches of every thread): at most one a second.
+//   involuntary context switches of every thread): at most one a second; the log names the threads
+//   that woke.
 #include "FloorProgram.h"
 #include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
@@ -39,11 +41,13 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -152,7 +156,35 @@ public:
         }
         return switches;
     }
+    // Resident kB by what is mapped: a file by its name, the heap, anonymous memory, stacks.
+    QMap<QString, qint64> residentByMapping() const
+    {
+        QMap<QString, qint64> resident;
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(m_process.processId()));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return resident;
+        QString current;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            if (QChar::fromLatin1(line.at(0)).isDigit() || (line.at(0) >= 'a' && line.at(0) <= 'f')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                current = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')).section(u'/', -1)
+                                             : QStringLiteral("[anon]");
+                if (current.startsWith(QStringLiteral("[stack")))
+                    current = QStringLiteral("[stacks]");
+            } else if (line.startsWith("Rss:")) {
+                resident[current] += line.mid(4).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        return resident;
+    }
     QString mainThread() const { return QString::number(m_process.processId()); }
+    QString threadName(const QString &thread) const
+    {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(m_process.processId()).arg(thread));
+        return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : thread;
+    }
     const QByteArray &output() const { return m_output; }
 
 private:
@@ -310,6 +342,7 @@ void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
     if (!ready(state))
         return;
     double rss = 0;
+    double floorRss = 0;
     for (auto _ : state) {
         std::unique_ptr<Child> program = g_world->startProgram();
         if (!program->waitFor("Ready: signed in") || !g_world->dictate(*program)) {
@@ -318,13 +351,32 @@ void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
             state.SkipWithError(why.constData());
             return;
         }
-        // The badge's delayed hide, and the clipboard given back, settle first.
-        QDeadlineTimer settle(1500ms);
-        runUntil([&] { return settle.hasExpired(); }, 3s);
+        // The badge's delayed hide, the clipboard given back and the free memory returned (3 s after the
+        // dictation) settle first.
+        QDeadlineTimer settle(4s);
+        runUntil([&] { return settle.hasExpired(); }, 5s);
         rss = program->residentMegabytes();
         state.SetIterationTime(rss);
+        // What the megabytes over the bare program are: resident memory by mapping, the floor's
+        // subtracted (the floor measured ready, in this run).
+        std::unique_ptr<Child> floor = g_world->startFloor();
+        if (floor->waitFor("Ready: ")) {
+            const QMap<QString, qint64> mine = program->residentByMapping();
+            const QMap<QString, qint64> bare = floor->residentByMapping();
+            floorRss = floor->residentMegabytes();
+            QList<std::pair<qint64, QString>> over;
+            for (auto each = mine.cbegin(); each != mine.cend(); ++each)
+                over.append({each.value() - bare.value(each.key(), 0), each.key()});
+            std::sort(over.begin(), over.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            QStringList lines;
+            for (qsizetype i = 0; i < std::min<qsizetype>(over.size(), 14); ++i)
+                lines << QStringLiteral("%1 %2 kB").arg(over[i].second).arg(over[i].first);
+            qInfo("resident after one dictation %.1f MB, the floor %.1f MB; over the floor by mapping: %s", rss,
+                  floorRss, qPrintable(lines.join(", ")));
+        }
     }
     state.counters["rss_mb"] = rss;
+    state.counters["floor_rss_mb"] = floorRss;
 }
 BENCHMARK(BM_ResidentMemoryAfterOneDictation)->UseManualTime()->Iterations(1)->Repetitions(3);
 
@@ -350,8 +402,15 @@ void BM_IdleWakeupsPerSecond(benchmark::State &state)
         runUntil([&] { return window.hasExpired(); }, idleWindow + 1s);
         const QMap<QString, qint64> after = program->threadSwitches();
         qint64 total = 0;
-        for (auto each = after.cbegin(); each != after.cend(); ++each)
-            total += each.value() - before.value(each.key(), 0);
+        QStringList busiest;
+        for (auto each = after.cbegin(); each != after.cend(); ++each) {
+            const qint64 switches = each.value() - before.value(each.key(), 0);
+            total += switches;
+            if (switches > 0)
+                busiest << QStringLiteral("%1 %2").arg(program->threadName(each.key())).arg(switches);
+        }
+        // Who woke, for the closing note.
+        qInfo("idle wake-ups over %llds by thread: %s", qlonglong(idleWindow.count()), qPrintable(busiest.join(", ")));
         for (auto each = before.cbegin(); each != before.cend(); ++each) {
             if (!after.contains(each.key()))
                 qWarning("a thread ended while the program was idle: %s", qPrintable(each.key()));

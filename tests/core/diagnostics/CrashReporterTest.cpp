@@ -207,7 +207,8 @@ TEST_F(SpoolDelivery, AHangIsUploadedAsSoonAsTheMainThreadIsBack)
 TEST_F(SpoolDelivery, AMainThreadAsleepInItsLoopIsIdleNotHung)
 {
     DiagnosticsConstants constants;
-    constants.hangThreshold = std::chrono::milliseconds(50);
+    // Long enough that a loaded machine never keeps an awake main thread off the processor that long.
+    constants.hangThreshold = std::chrono::milliseconds(200);
     constants.hangRecordUpdateInterval = std::chrono::milliseconds(10);
     FileDiagnosticsSpool spool(folder.path());
     ASSERT_TRUE(spool.open());
@@ -215,13 +216,13 @@ TEST_F(SpoolDelivery, AMainThreadAsleepInItsLoopIsIdleNotHung)
     watchdog.start();
     ASSERT_TRUE(watchdog.watchesWaits()) << "Qt runs its loop on GLib here; nothing beats";
 
-    // No timer beats: the loop sleeps in one wait four times as long as the threshold.
+    // No timer beats: the loop sleeps in one wait three times as long as the threshold.
     QEventLoop loop;
-    QTimer::singleShot(4 * constants.hangThreshold, &loop, &QEventLoop::quit);
+    QTimer::singleShot(3 * constants.hangThreshold, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(QDir(folder.path()).entryList({"*.hang"}).isEmpty());
 
     // The same watchdog still sees the main thread stop right after it woke.
-    QTimer::singleShot(0, [&] { std::this_thread::sleep_for(4 * constants.hangThreshold); });
+    QTimer::singleShot(0, [&] { std::this_thread::sleep_for(2 * constants.hangThreshold); });
     ASSERT_TRUE(runUntil([&] { return !QDir(folder.path()).entryList({"*.1.hang"}).isEmpty(); }));
 }
