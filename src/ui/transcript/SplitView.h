@@ -33,6 +33,10 @@ class VersionRail;
 // shown version's editable text, or pulsing bars while a rewrite runs), with the version rail at its
 // left from two versions up (a running rewrite counts as one). It keeps no data of its own: the owner
 // hands it the current record and it reads the controller and the panel state.
+//
+// However short it gets, each text keeps two whole lines above its bottom fade: the source pane gives
+// up its share first, and the split view asks for no less height than the two panes need (with the
+// error banner at its wrapped height), so a short panel grows rather than cut the texts.
 class SplitView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +64,12 @@ public:
     SkeletonText *skeleton() const { return m_skeleton; }
     CaptionEditor *versionEditor() const { return m_versionEditor; }
     QHBoxLayout *versionHeader() const { return m_versionHeader; }
+
+    QSize minimumSizeHint() const override;
+    // The least heights of the panes: header, two whole lines of text and the bottom fade (the version
+    // pane's with its error banner, when shown, at the split view's width).
+    int sourceMinimumHeight() const;
+    int versionMinimumHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -95,6 +105,7 @@ private:
     QWidget *m_editorBox;
     CaptionEditor *m_versionEditor;
     QHBoxLayout *m_editorRow;
+    int m_minimumHeight = 0;
 };
 
 } // namespace quorvel::ui
