@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-
 namespace quorvel::ui {
 
 class HistoryListModel;

@@ -126,7 +126,9 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     source.color = withAlpha(Theme::nsText, 0.66);
     source.sideInset = inset - 5;
     m_sourceEditor = new CaptionEditor(source);
-    new BottomFade(m_sourceEditor, sourceFade);
+    m_sourceFade = new BottomFade(m_sourceEditor, sourceFade);
+    // The split view shares its height out itself (see refresh); the editors take what they get.
+    m_sourceEditor->setMinimumHeight(1);
     sourceColumn->addWidget(m_sourceEditor, 1);
     column->addWidget(m_sourcePane);
 
@@ -188,7 +190,8 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     version.topInset = versionTopInset;
     version.color = Theme::nsText;
     m_versionEditor = new CaptionEditor(version);
-    new BottomFade(m_versionEditor, versionFade);
+    m_versionFade = new BottomFade(m_versionEditor, versionFade);
+    m_versionEditor->setMinimumHeight(1);
     m_editorRow->addWidget(m_versionEditor, 1);
     m_versionColumn->addWidget(m_editorBox, 1);
     lower->addWidget(versionPane, 1);
@@ -226,15 +229,27 @@ void SplitView::refresh()
         m_rail->show(record, job != nullptr);
 
     showError();
-    const int minimum = sourceMinimumHeight() + 1 + versionMinimumHeight();
+    const int sourceLeast = sourceMinimumHeight();
+    const int versionLeast = versionMinimumHeight();
+    const int minimum = sourceLeast + 1 + versionLeast;
     if (minimum != m_minimumHeight) {
         m_minimumHeight = minimum;
         updateGeometry();
     }
-    // The source pane's share, less what the version pane needs for its two lines, never below its own.
-    const int sourceHeight = std::max(std::min(split::sourcePaneHeight(height()), height() - 1 - versionMinimumHeight()),
-                                sourceMinimumHeight());
+    // The source pane's share, as long as the version pane keeps two lines and its whole fade; when the
+    // room runs short, each pane keeps its two lines and the fades share what is left.
+    const int H = height();
+    int sourceHeight = 0;
+    if (H - 1 >= sourceLeast + sourceFade + versionLeast + versionFade) {
+        sourceHeight =
+            std::clamp(split::sourcePaneHeight(H), sourceLeast + sourceFade, H - 1 - versionLeast - versionFade);
+    } else {
+        const int spare = std::max(0, H - 1 - minimum);
+        sourceHeight = sourceLeast + spare * sourceFade / (sourceFade + versionFade);
+    }
     m_sourcePane->setFixedHeight(sourceHeight);
+    m_sourceFade->setFadeHeight(std::clamp(sourceHeight - sourceLeast, 0, sourceFade));
+    m_versionFade->setFadeHeight(std::clamp(H - 1 - sourceHeight - versionLeast, 0, versionFade));
     m_sourceMeta->setText(split::sourceMeta(record));
     m_sourceCopy->setCopied(copied == CopyTarget::source(record.id));
     CaptionValue source = m_sourceEditor->value();
@@ -267,7 +282,7 @@ void SplitView::refresh()
 
 int SplitView::sourceMinimumHeight() const
 {
-    return sourceHeaderHeight + twoLines(sourceFontSize) + sourceFade;
+    return sourceHeaderHeight + twoLines(sourceFontSize);
 }
 
 int SplitView::versionMinimumHeight() const
@@ -278,7 +293,7 @@ int SplitView::versionMinimumHeight() const
         banner = m_errorBanner->hasHeightForWidth() ? m_errorBanner->heightForWidth(paneWidth)
                                                     : m_errorBanner->sizeHint().height();
     }
-    return versionHeaderHeight + banner + versionTopInset + twoLines(versionFontSize) + versionFade;
+    return versionHeaderHeight + banner + versionTopInset + twoLines(versionFontSize);
 }
 
 QSize SplitView::minimumSizeHint() const

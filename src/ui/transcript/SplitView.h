@@ -16,6 +16,7 @@ class DictationController;
 
 namespace quorvel::ui {
 
+class BottomFade;
 class CaptionEditor;
 class CopyButton;
 class CopyIcon;
@@ -34,9 +35,9 @@ class VersionRail;
 // left from two versions up (a running rewrite counts as one). It keeps no data of its own: the owner
 // hands it the current record and it reads the controller and the panel state.
 //
-// However short it gets, each text keeps two whole lines above its bottom fade: the source pane gives
-// up its share first, and the split view asks for no less height than the two panes need (with the
-// error banner at its wrapped height), so a short panel grows rather than cut the texts.
+// However short it gets, each text keeps two whole lines: the source pane gives up its share first,
+// then the bottom fades get shorter; the split view asks its owner for at least the height of two lines
+// of each text (with the error banner at its wrapped height).
 class SplitView : public QWidget {
     Q_OBJECT
 public:
@@ -66,8 +67,8 @@ public:
     QHBoxLayout *versionHeader() const { return m_versionHeader; }
 
     QSize minimumSizeHint() const override;
-    // The least heights of the panes: header, two whole lines of text and the bottom fade (the version
-    // pane's with its error banner, when shown, at the split view's width).
+    // The least heights of the panes: header and two whole lines of text (the version pane's with its
+    // error banner, when shown, at the split view's width).
     int sourceMinimumHeight() const;
     int versionMinimumHeight() const;
 
@@ -106,6 +107,8 @@ private:
     CaptionEditor *m_versionEditor;
     QHBoxLayout *m_editorRow;
     int m_minimumHeight = 0;
+    BottomFade *m_sourceFade;
+    BottomFade *m_versionFade;
 };
 
 } // namespace quorvel::ui

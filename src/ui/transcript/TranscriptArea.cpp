@@ -92,7 +92,8 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
     auto *slot = new BarSlot(m_unsaved);
     slot->hide();
     m_column->addWidget(slot);
-    m_unsavedReveal = new Transition(0, [slot](double shown) { slot->reveal(shown); }, this);
+    m_unsavedReveal = new Transition(
+        0, [slot](double shown) { slot->reveal(shown); }, this);
 
     m_fade = new FadeOverlay(this);
 
