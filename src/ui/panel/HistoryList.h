@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+
 namespace quorvel::ui {
 
 class HistoryListModel;
