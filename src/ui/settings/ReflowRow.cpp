@@ -5,7 +5,6 @@
 #include <QWidgetItem>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvel::ui {
 
@@ -62,11 +61,11 @@ int ReflowRow::naturalWidth(QLayoutItem *item)
     auto *label = qobject_cast<QLabel *>(item->widget());
     if (!label || !label->wordWrap())
         return item->sizeHint().width();
+    // Measured the way the label wraps (bearings included), so that it stays on one line at this width.
+    const QRect lines = label->fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                          int(label->alignment()) | Qt::TextWordWrap, label->text());
     const QMargins margins = label->contentsMargins();
-    int widest = 0;
-    for (const QString &line : label->text().split(QLatin1Char('\n')))
-        widest = std::max(widest, int(std::ceil(label->fontMetrics().horizontalAdvance(line))));
-    return widest + margins.left() + margins.right() + 2 * label->margin();
+    return lines.width() + 1 + margins.left() + margins.right() + 2 * label->margin();
 }
 
 bool ReflowRow::hasTrailing() const

@@ -16,6 +16,7 @@
 #include "ui/settings/ModeKey.h"
 #include "ui/settings/ModesTopic.h"
 #include "ui/settings/ProgramTopic.h"
+#include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/TopicScroll.h"
 
@@ -182,6 +183,16 @@ QStringList layoutFaults(TopicScroll *scroll)
                               .arg(widget->width())
                               .arg(widget->height());
         }
+    }
+    // A label with room beside its control for its whole text stays on one line.
+    for (const SettingsRow *row : page->findChildren<SettingsRow *>()) {
+        if (!row->isVisibleTo(page))
+            continue;
+        const QLabel *label = row->label();
+        const int oneLine = label->fontMetrics().boundingRect(label->text()).width();
+        const int room = row->width() - row->control()->width() - SettingsRow::minimumGap - 6;
+        if (room > oneLine + 4 && label->height() > label->heightForWidth(QWIDGETSIZE_MAX))
+            faults << QStringLiteral("%1 wraps with room to spare").arg(describe(label));
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
