@@ -1,7 +1,6 @@
 #include "ui/settings/SettingsRow.h"
 
 #include "ui/kit/Fonts.h"
-
 #include "ui/settings/ReflowRow.h"
 
 #include <QLabel>

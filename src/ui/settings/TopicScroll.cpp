@@ -4,7 +4,6 @@
 #include "ui/controls/LayoutConstants.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,10 +65,10 @@ void TopicScroll::fitPage()
     const int needed =
         m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
     const QSize size(width, std::max(needed, viewport()->height()));
+    // A shorter page than before narrows the scroll range, which brings its end back to the bottom of
+    // the visible area.
     if (page->size() != size)
         page->resize(size);
-    // A shorter page than before scrolls back so that its end meets the bottom of the visible area.
-    verticalScrollBar()->setValue(std::min(verticalScrollBar()->value(), verticalScrollBar()->maximum()));
 }
 
 } // namespace quorvel::ui
