@@ -87,12 +87,12 @@ const PageCase pages[] = {
      [](PageWorld &w) { return new AccountTopic(*w.f.account, *w.f.controller, w.f.state); }},
     {"AccountSignedIn", true, [](PageWorld &w) { return new AccountTopic(*w.f.account, *w.f.controller, w.f.state); }},
     {"DictationAllowed", true,
-     [](PageWorld &w) { return new DictationTopic(w.f.settings, w.f.state, w.center, w.f.calls, [] {}); }},
+     [](PageWorld &w) { return new DictationTopic(w.f.settings, w.f.state, w.center, w.f.calls); }},
     {"DictationNotAllowed", true,
      [](PageWorld &w) {
          w.f.trusted = false;
          w.f.state.refreshTrust();
-         return new DictationTopic(w.f.settings, w.f.state, w.center, w.f.calls, [] {});
+         return new DictationTopic(w.f.settings, w.f.state, w.center, w.f.calls);
      }},
     {"ModesFiveLong", true,
      [](PageWorld &w) {
@@ -109,9 +109,8 @@ const PageCase pages[] = {
     {"MicrophoneLongDevice", true,
      [](PageWorld &w) {
          w.f.settings.setMicrophoneUID(QStringLiteral("usb-headset"));
-         return new MicrophoneTopic(w.f.settings, [] {
-             return QList<InputDevice>{{QStringLiteral("usb-headset"), longDevice, false}};
-         });
+         return new MicrophoneTopic(
+             w.f.settings, MicrophoneTopic::DeviceSource::fixed({{QStringLiteral("usb-headset"), longDevice, false}}));
      }},
     {"ProgramWithUpdates", true,
      [](PageWorld &w) { return new ProgramTopic(w.f.settings, w.f.state, std::make_shared<NoLoginItem>(), true); }},
