@@ -116,7 +116,8 @@ void CaptionEditor::setValue(CaptionValue value)
 
 void CaptionEditor::setInsets(double side, double top)
 {
-    const QMargins insets(qRound(side), qRound(top), qRound(side), qRound(top));
+    const int horizontal = qRound(side) + linePadding;
+    const QMargins insets(horizontal, qRound(top), horizontal, qRound(top));
     if (insets == m_insets && !m_insets.isNull())
         return;
     m_insets = insets;
@@ -269,6 +270,11 @@ void CaptionEditor::restoreShown()
     write(text, dimmed, false, true);
 }
 
+bool CaptionEditor::allowsSelectionEdit() const
+{
+    return !isReadOnly() && allows(selectionRange());
+}
+
 CaptionEditor::Range CaptionEditor::selectionRange() const
 {
     const QTextCursor cursor = textCursor();
@@ -408,7 +414,7 @@ void CaptionEditor::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = createStandardContextMenu(event->pos());
     if (!menu)
         return;
-    const bool selectionAllowed = !isReadOnly() && allows(selectionRange());
+    const bool selectionAllowed = allowsSelectionEdit();
     for (QAction *action : menu->actions()) {
         const QString name = action->objectName();
         if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete") ||
