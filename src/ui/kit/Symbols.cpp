@@ -81,10 +81,15 @@ const QHash<QString, Drawing> &drawings()
               R"( C7.6 12.4 9.4 10.6 10 5 Z M18 2.5 C18.3 4.8 19.2 5.7 21.5 6 C19.2 6.3 18.3 7.2 18 9.5)"
               R"( C17.7 7.2 16.8 6.3 14.5 6 C16.8 5.7 17.7 4.8 18 2.5 Z"/>)"}},
         {QStringLiteral("text.alignleft"), {R"(<path d="M4 6 H20 M4 10 H14 M4 14 H20 M4 18 H12"/>)"}},
+        // Two masks that read at 13 px: the front one filled with its eyes and smile cut out, the one
+        // behind only outlined with its frown; thin strokes for the eyes would vanish at that size.
         {QStringLiteral("theatermasks"),
-         {R"(<path d="M3 4 C6.5 5.5 10 5.5 13.5 4 V10.5 C13.5 14 11 16.5 8.2 16.5 C5.5 16.5 3 14 3 10.5 Z)"
-          R"( M15.5 8.2 C17.3 8.6 19.2 8.4 21 7.6 V14.2 C21 17.6 18.6 20.2 15.8 20.2 C14 20.2 12.4 19.2 11.5 17.6)"
-          R"( M6 9 H7.3 M9.4 9 H10.7 M6.2 12.8 C7.5 13.9 9.1 13.9 10.4 12.8 M15.7 16.5 C16.8 15.7 18.3 15.7 19.3 16.5"/>)"}},
+         {R"(<path d="M10.5 3.2 C14.2 4.6 17.8 4.6 21.5 3.2 V9.6 C21.5 13.2 19.4 15.6 16.6 16)"
+          R"( M16 11.8 C17 10.8 18.7 10.8 19.7 11.8"/>)",
+          R"(<path fill-rule="evenodd" d="M2.5 7.8 C6 9.2 10.5 9.2 14 7.8 V14.4 C14 18.4 11.5 21.2 8.25 21.2)"
+          R"( C5 21.2 2.5 18.4 2.5 14.4 Z M4.2 12.4 A1.55 1.25 0 1 0 7.3 12.4 A1.55 1.25 0 1 0 4.2 12.4 Z)"
+          R"( M9.2 12.4 A1.55 1.25 0 1 0 12.3 12.4 A1.55 1.25 0 1 0 9.2 12.4 Z M5 15.4 C6.2 18.6 10.3 18.6 11.5 15.4)"
+          R"( Z"/>)"}},
         {QStringLiteral("trash"),
          {R"(<path d="M4 6.5 H20 M9 6.5 V4.3 H15 V6.5 M6 6.5 L7 19.5 A1.6 1.6 0 0 0 8.6 21 H15.4 A1.6 1.6 0 0 0 17 19.5)"
           R"( L18 6.5 M10 10.3 V17 M14 10.3 V17"/>)"}},
@@ -95,9 +100,9 @@ const QHash<QString, Drawing> &drawings()
           R"( C8.35 5.3 7.9 4.8 6.8 4.7 C7.9 4.6 8.35 4.1 8.5 3 Z M20 10.5 C20.15 11.6 20.6 12.1 21.7 12.2)"
           R"( C20.6 12.3 20.15 12.8 20 13.9 C19.85 12.8 19.4 12.3 18.3 12.2 C19.4 12.1 19.85 11.6 20 10.5 Z"/>)"}},
         {QStringLiteral("xmark.circle.fill"),
-         {"", R"(<path fill-rule="evenodd" d="M12 2.5 A9.5 9.5 0 1 1 11.99 2.5 Z M15.85 14.23 L14.23 15.85 L12 13.63)"
-              R"( L9.77 15.85 L8.15 14.23 L10.37 12 L8.15 9.77 L9.77 8.15 L12 10.37 L14.23 8.15 L15.85 9.77)"
-              R"( L13.63 12 Z"/>)"}},
+         // The cross is cut long and wide enough to read as a cross at 11 px (strokes of about 1.5 px).
+         {"", R"(<path fill-rule="evenodd" d="M12 1.5 A10.5 10.5 0 1 1 11.99 1.5 Z M18 16.1 L16.1 18 L12 13.9)"
+              R"( L7.9 18 L6 16.1 L10.1 12 L6 7.9 L7.9 6 L12 10.1 L16.1 6 L18 7.9 L13.9 12 Z"/>)"}},
     };
     return table;
 }
