@@ -501,8 +501,15 @@ void releaseToPaste(benchmark::State &state, int formats, bool diskWriter)
     pause(500ms);
     std::vector<double> pastes;
     std::vector<double> answers;
+    int misses = 0;
     for (auto _ : state) {
-        const std::optional<World::Dictation> d = g_world->dictate(*program, programRead);
+        std::optional<World::Dictation> d = g_world->dictate(*program, programRead);
+        // A loaded machine can start the audio late, so that the scripted words have not come by the
+        // release and nothing is pasted: such a dictation is done again, a few times at most.
+        while (!d && ++misses <= 5) {
+            pause(1s);
+            d = g_world->dictate(*program, programRead);
+        }
         if (!d) {
             state.SkipWithError(("the dictation did not paste: " + program->output().right(600)).constData());
             return;
@@ -513,6 +520,7 @@ void releaseToPaste(benchmark::State &state, int formats, bool diskWriter)
     }
     state.counters["release_to_paste_ms"] = median(pastes);
     state.counters["backend_answer_ms"] = median(answers);
+    state.counters["done_again"] = misses;
     double load[3] = {};
     if (::getloadavg(load, 3) > 0)
         state.counters["load_1min"] = load[0];
