@@ -144,7 +144,8 @@ QCoro::Task<void> Stage::xdotool(QStringList arguments)
 
 QCoro::Task<void> Stage::hover(QWidget *widget)
 {
-    co_await hover(widget, widget->rect().center());
+    const QRect shown = widget->visibleRegion().boundingRect();
+    co_await hover(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 
 QCoro::Task<void> Stage::hover(QWidget *widget, QPoint at)
@@ -189,7 +190,10 @@ QCoro::Task<void> Stage::release()
 
 QCoro::Task<void> Stage::click(QWidget *widget)
 {
-    co_await click(widget, widget->rect().center());
+    // The middle of what shows of it: a control cut by its page's edge is clicked where a user sees it,
+    // not beside the page.
+    const QRect shown = widget->visibleRegion().boundingRect();
+    co_await click(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 
 QCoro::Task<void> Stage::click(QWidget *widget, QPoint at)
@@ -396,6 +400,8 @@ QCoro::Task<void> Stage::capture(QString name, QRect alsoShow)
     }
     if (!blank.isEmpty()) {
         fail(QStringLiteral("%1: a %2 on it is one colour (not painted)").arg(picture, blank));
+        if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG"))
+            screen->grabWindow(0).save(m_output.filePath(picture + QStringLiteral("-failed-whole.png")));
         co_return;
     }
     // The picture holds every window whole: a smaller one is a fragment.

@@ -27,8 +27,8 @@ public:
     // Closes the scene's windows and popups.
     void clear();
 
-    // Pointer and keys at the X server. Positions are in `widget`'s coordinates; the default is its
-    // centre.
+    // Pointer and keys at the X server. Positions are in `widget`'s coordinates; the default is the
+    // middle of its visible part.
     QCoro::Task<void> hover(QWidget *widget);
     QCoro::Task<void> hover(QWidget *widget, QPoint at);
     QCoro::Task<void> parkPointer();

@@ -189,7 +189,8 @@ QCoro::Task<void> splitView(Stage &stage)
     // refuses a size below the old hints.
     model.area->setMinimumSize(0, 0);
     co_await stage.settle(300ms);
-    co_await stage.resizeWindow(model.area->window(), QSize(400, 300));
+    // As narrow as the area allows, 400 x 300 at most.
+    co_await stage.resizeWindow(model.area->window(), QSize(400, 300).expandedTo(model.area->window()->minimumSize()));
     co_await stage.capture(QStringLiteral("split-narrow"));
     stage.clear();
 }
