@@ -346,12 +346,11 @@ QCoro::Task<void> scrollTo(Stage &stage, QWidget *control)
         scroll = qobject_cast<QScrollArea *>(parent);
     if (!scroll)
         co_return;
-    const auto shown = [&] {
-        const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-        return scroll->viewport()->rect().contains(place);
-    };
+    // Only the height counts: a control cut at the page's right edge is as far in view as it gets.
+    const auto top = [&] { return control->mapTo(scroll->viewport(), QPoint(0, 0)).y(); };
+    const auto shown = [&] { return top() >= 0 && top() + control->height() <= scroll->viewport()->height(); };
     for (int i = 0; i < 12 && !shown(); ++i)
-        co_await stage.wheel(scroll->viewport(), control->mapTo(scroll->viewport(), QPoint(0, 0)).y() > 0 ? 1 : -1);
+        co_await stage.wheel(scroll->viewport(), top() > 0 ? 1 : -1);
 }
 
 // The settings at their minimum (569 x 260) and default (640 x 480) sizes with the longest content a user

@@ -28,6 +28,19 @@ bool isPopup(const QWidget *widget)
     return widget->isVisible() && (type == Qt::Popup || type == Qt::ToolTip);
 }
 
+// The part of the widget its parents show (a scroll area's viewport cuts what scrolled out), in its own
+// coordinates.
+QRect shownPart(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+        if (parent->isWindow())
+            break;
+    }
+    return shown;
+}
+
 } // namespace
 
 Stage::Stage(QDir output, QString suffix) : m_output(std::move(output)), m_suffix(std::move(suffix))
@@ -144,7 +157,7 @@ QCoro::Task<void> Stage::xdotool(QStringList arguments)
 
 QCoro::Task<void> Stage::hover(QWidget *widget)
 {
-    const QRect shown = widget->visibleRegion().boundingRect();
+    const QRect shown = shownPart(widget);
     co_await hover(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 
@@ -192,7 +205,7 @@ QCoro::Task<void> Stage::click(QWidget *widget)
 {
     // The middle of what shows of it: a control cut by its page's edge is clicked where a user sees it,
     // not beside the page.
-    const QRect shown = widget->visibleRegion().boundingRect();
+    const QRect shown = shownPart(widget);
     co_await click(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 

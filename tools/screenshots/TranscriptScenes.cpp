@@ -190,7 +190,9 @@ QCoro::Task<void> splitView(Stage &stage)
     model.area->setMinimumSize(0, 0);
     co_await stage.settle(300ms);
     // As narrow as the area allows, 400 x 300 at most.
-    co_await stage.resizeWindow(model.area->window(), QSize(400, 300).expandedTo(model.area->window()->minimumSize()));
+    QWidget *window = model.area->window();
+    const QSize narrow = QSize(400, 300).expandedTo(window->minimumSize()).expandedTo(window->minimumSizeHint());
+    co_await stage.resizeWindow(window, narrow);
     co_await stage.capture(QStringLiteral("split-narrow"));
     stage.clear();
 }
