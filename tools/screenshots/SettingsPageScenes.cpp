@@ -109,7 +109,7 @@ QCoro::Task<void> dictationPage(Stage &stage)
     // Key names from the server's layout, as the application installs it at start-up.
     installKeyboardLayout(std::make_shared<x11::X11KeyboardLayout>(x11::XcbConnection::open()));
     Model model;
-    auto *page = new DictationTopic(model.settings, model.state, model.center, DelayedCalls::system(), [] {});
+    auto *page = new DictationTopic(model.settings, model.state, model.center, DelayedCalls::system());
     FloatingPanel *panel = co_await showPage(stage, model, page);
     co_await stage.capture(QStringLiteral("settings-page-dictation"));
     co_await stage.hover(page->panelField());
@@ -220,7 +220,7 @@ QCoro::Task<void> microphonePage(Stage &stage)
         {QStringLiteral("alsa_input.usb-Headset-00.mono-fallback"), QStringLiteral("Гарнитура USB"), false},
         {QStringLiteral("bluez_input.00_11_22"), QStringLiteral("Наушники Bluetooth"), false},
     };
-    auto *page = new MicrophoneTopic(model.settings, [devices] { return devices; });
+    auto *page = new MicrophoneTopic(model.settings, MicrophoneTopic::DeviceSource::fixed(devices));
     FloatingPanel *panel = co_await showPage(stage, model, page);
     co_await stage.capture(QStringLiteral("settings-page-microphone"));
     // The pointer comes to the control first, as a user's does; a click at once right after the page

@@ -54,7 +54,6 @@ struct Model {
             nullptr);
         dictation->ownProcessID = -1;
         area = new TranscriptArea(*dictation, state);
-        area->setAccessibilityRequest([] {});
         area->setMinimumSize(areaSize);
     }
     ~Model()

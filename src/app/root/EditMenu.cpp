@@ -1,6 +1,7 @@
 #include "app/root/EditMenu.h"
 
 #include "base/Localization.h"
+#include "ui/kit/PartlyEditable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,9 @@ struct FieldActions {
     bool canRedo = false;
     bool hasSelection = false;
     bool editable = false;
+    // Whether the selection may be cut or pasted over (a field that lets only part of its text change
+    // says no for a selection reaching outside that part).
+    bool selectionEditable = true;
     bool canCopy = true;
     std::function<void()> undo, redo, cut, copy, paste, selectAll;
 };
@@ -52,7 +56,26 @@ template <typename Edit> FieldActions documentActions(Edit *edit)
     return actions;
 }
 
-std::optional<FieldActions> actionsOf(QWidget *widget)
+// A field that lets only part of its text change decides cut and paste itself: when the menu opens,
+// and again when an item is picked, since new text may have arrived meanwhile.
+void followFieldRule(FieldActions &actions, QWidget *widget)
+{
+    const auto *rule = dynamic_cast<const ui::PartlyEditable *>(widget);
+    if (!rule)
+        return;
+    actions.selectionEditable = rule->allowsSelectionEdit();
+    const QPointer<QWidget> field(widget);
+    const auto guarded = [field, rule](std::function<void()> edit) {
+        return [field, rule, edit = std::move(edit)] {
+            if (field && rule->allowsSelectionEdit())
+                edit();
+        };
+    };
+    actions.cut = guarded(std::move(actions.cut));
+    actions.paste = guarded(std::move(actions.paste));
+}
+
+std::optional<FieldActions> fieldActions(QWidget *widget)
 {
     if (auto *line = qobject_cast<QLineEdit *>(widget)) {
         FieldActions actions;
@@ -76,6 +99,14 @@ std::optional<FieldActions> actionsOf(QWidget *widget)
     if (auto *rich = qobject_cast<QTextEdit *>(widget))
         return documentActions(rich);
     return std::nullopt;
+}
+
+std::optional<FieldActions> actionsOf(QWidget *widget)
+{
+    std::optional<FieldActions> actions = fieldActions(widget);
+    if (actions)
+        followFieldRule(*actions, widget);
+    return actions;
 }
 
 // The text fields' editing area is their viewport for the two document kinds.
@@ -112,12 +143,12 @@ QMenu *EditMenu::makeFor(QWidget *field)
         return nullptr;
     auto *menu = new QMenu(field);
     menu->setTitle(localized(u"Правка"));
-    const bool pastes = actions->editable && clipboardHasText();
+    const bool pastes = actions->editable && actions->selectionEditable && clipboardHasText();
     addItem(menu, u"Отменить", QKeySequence(Qt::CTRL | Qt::Key_Z), actions->canUndo, actions->undo);
     addItem(menu, u"Повторить", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), actions->canRedo, actions->redo);
     menu->addSeparator();
     addItem(menu, u"Вырезать", QKeySequence(Qt::CTRL | Qt::Key_X),
-            actions->hasSelection && actions->editable && actions->canCopy, actions->cut);
+            actions->hasSelection && actions->editable && actions->selectionEditable && actions->canCopy, actions->cut);
     addItem(menu, u"Скопировать", QKeySequence(Qt::CTRL | Qt::Key_C), actions->hasSelection && actions->canCopy,
             actions->copy);
     addItem(menu, u"Вставить", QKeySequence(Qt::CTRL | Qt::Key_V), pastes, actions->paste);

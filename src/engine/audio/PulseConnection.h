@@ -81,6 +81,8 @@ public:
     // be reached. Connects when there is no context.
     void whenReady(std::function<void(pa_context *)> ready, std::function<void()> failed);
     const Listing &listing() const { return m_listing; }
+    // Connected, with the sources and the default known.
+    bool isReady() const { return m_state == State::ready; }
 
     void addListener(Listener *listener);
     void removeListener(Listener *listener);

@@ -241,14 +241,6 @@ void Inserter::copyOnly(const QString &text)
     m_env.pasteboard->setString(text);
 }
 
-void requestAccessibilityAccess()
-{
-    if (Inserter::shared().isTrusted())
-        return;
-    qWarning("Pasting needs an X11 session whose server offers the XTEST extension; "
-             "the text is copied to the clipboard instead.");
-}
-
 QCoro::Task<QList<PasteboardItem>> snapshotPasteboard(Pasteboard &pasteboard)
 {
     QCoro::Task<QList<PasteboardItem>> snapshot = pasteboard.snapshot();

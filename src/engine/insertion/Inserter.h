@@ -97,12 +97,6 @@ private:
     std::stop_source m_lifetime;
 };
 
-// Asks for what pasting needs. An X11 session cannot be asked for synthetic input: it is there (XTEST,
-// on in every common X server) or it is not (a server started without it, or no X server at all, as in
-// a Wayland session without XWayland). So nothing is opened: when the shared inserter is not trusted,
-// a line in the log says what is missing.
-void requestAccessibilityAccess();
-
 // A copy of everything the pasteboard holds, every format with its bytes, in the owner's order.
 QCoro::Task<QList<PasteboardItem>> snapshotPasteboard(Pasteboard &pasteboard);
 

@@ -27,7 +27,8 @@ struct MenuItem {
 
 // Adds the item to the menu and returns its action (owned by the menu). Qt menus have no second line,
 // so a subtitle joins the title in one line: "Чистка — убрать паразиты, повторы и оговорки". The key
-// equivalent is only shown (after a tab in the text, where Qt draws the shortcut column): it never
+// equivalent is shown after a tab in the text, where Qt draws the shortcut column, and picks the item
+// while the menu is open (exactly those modifiers; a digit by its place on the keyboard). It never
 // becomes a shortcut of the application, since those keys belong to the global mode keys.
 QAction *addMenuItem(QMenu *menu, MenuItem item);
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/BottomFade.h"
 #include "ui/controls/MenuItems.h"
+#include "ui/panel/HistoryListAccessible.h"
 #include "ui/panel/HistoryListModel.h"
 #include "ui/panel/HistoryRowDelegate.h"
 
@@ -17,6 +18,7 @@ namespace quorvel::ui {
 HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *parent)
     : QListView(parent), m_model(model), m_actions(std::move(actions))
 {
+    HistoryListAccessible::install();
     m_delegate = new HistoryRowDelegate([this](const Transcript &record) { return lookOf(record); }, this);
     setModel(model);
     setItemDelegate(m_delegate);
@@ -26,8 +28,9 @@ HistoryList::HistoryList(HistoryListModel *model, Actions actions, QWidget *pare
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(12);
     // Rows are never selected by the pointer or the keyboard (both handled here); selection stays on
-    // only so that an assistive technology's action on a row (a cell's toggle) reaches the list, which
-    // takes it as the row's click and clears it at once.
+    // only so that a selection made from outside (an assistive technology selecting a row) reaches the
+    // list, which takes it as the row's click and clears it at once. Assistive technologies see the
+    // rows and their trash buttons through HistoryListAccessible.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -69,6 +72,21 @@ QRect HistoryList::rowRect(const QUuid &recordID) const
 {
     const int row = m_model->rowOf(recordID);
     return row < 0 ? QRect() : visualRect(m_model->index(row));
+}
+
+void HistoryList::press(const QUuid &recordID)
+{
+    const int row = m_model->rowOf(recordID);
+    if (row < 0 || (m_actions.locked && m_actions.locked()) || !m_actions.open)
+        return;
+    const Transcript chosen = m_model->entry(row).record;
+    m_actions.open(chosen);
+}
+
+void HistoryList::deleteRecord(const QUuid &recordID)
+{
+    if (m_model->rowOf(recordID) >= 0 && m_actions.remove)
+        m_actions.remove(recordID);
 }
 
 const Transcript *HistoryList::recordAt(const QPoint &position) const

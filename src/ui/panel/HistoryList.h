@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-
 namespace quorvel::ui {
 
 class HistoryListModel;
@@ -39,6 +38,10 @@ public:
     HistoryRowLook lookOf(const Transcript &record) const;
     // The row's rectangle in the viewport; empty when it is not in the list.
     QRect rowRect(const QUuid &recordID) const;
+    // What a click on the record's row does: opens it, unless a dictation is busy.
+    void press(const QUuid &recordID);
+    // What the row's trash symbol does: deletes the record, also while a dictation is busy.
+    void deleteRecord(const QUuid &recordID);
     // The context menu last opened (it deletes itself when it closes).
     QMenu *contextMenu() const { return m_menu; }
 

@@ -257,6 +257,7 @@ QCoro::Task<void> AccountSection::runLogin(std::shared_ptr<Shared> shared, QPoin
 {
     std::optional<QString> failure;
     std::optional<Remedy> remedy;
+    bool cancelled = false;
     try {
         if (!account)
             throw ServerError::network();
@@ -269,12 +270,13 @@ QCoro::Task<void> AccountSection::runLogin(std::shared_ptr<Shared> shared, QPoin
     } catch (const KeychainError &error) {
         failure = error.errorDescription();
     } catch (const Cancelled &) {
-        failure = ServerError::network().errorDescription();
+        // Whoever stopped the login expects it: it ends without a message, and signed in nobody.
+        cancelled = true;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     password.clear();
-    if (!failure) {
+    if (!failure && !cancelled) {
         if (shared->view) {
             shared->view->m_password->clear();
             shared->view->m_failure.reset();

@@ -3,10 +3,8 @@
 #include "base/Localization.h"
 #include "core/hotkeys/HotKeyCenter.h"
 #include "core/settings/AppSettings.h"
-#include "engine/insertion/Inserter.h"
 #include "ui/controls/MenuItems.h"
 #include "ui/controls/PanelState.h"
-#include "ui/controls/PillButton.h"
 #include "ui/controls/SettingsMenuButton.h"
 #include "ui/kit/DelayedCalls.h"
 #include "ui/kit/Fonts.h"
@@ -29,8 +27,7 @@ namespace quorvel::ui {
 
 namespace {
 
-constexpr int allowButtonHeight = 26;
-constexpr double trustedTextSize = 12;
+constexpr double statusTextSize = 12;
 
 struct MouseOption {
     std::optional<int> button;
@@ -45,23 +42,26 @@ constexpr std::array<MouseOption, 4> mouseOptions = {{
     {4, u"Боковая «вперёд»"},
 }};
 
-// "Разрешено" with its check mark, in the secondary colour; it does nothing.
-QWidget *makeTrustedLabel()
+// The state of text insertion in the secondary colour, after an optional symbol: "Разрешено" with its
+// check mark, or "Недоступно". It does nothing.
+QWidget *makeStatusLabel(const QString &title, std::optional<QString> symbol)
 {
     auto *label = new QWidget;
     auto *row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     const QColor colour = toQColor(Theme::secondary);
-    auto *mark = new QLabel(label);
-    mark->setPixmap(symbols::pixmap(QStringLiteral("checkmark"), trustedTextSize, FontWeight::medium, colour,
-                                    label->devicePixelRatioF()));
-    auto *text = new QLabel(localized(u"Разрешено"), label);
-    text->setFont(uiFont(trustedTextSize, FontWeight::medium));
+    if (symbol) {
+        auto *mark = new QLabel(label);
+        mark->setPixmap(
+            symbols::pixmap(*symbol, statusTextSize, FontWeight::medium, colour, label->devicePixelRatioF()));
+        row->addWidget(mark);
+    }
+    auto *text = new QLabel(title, label);
+    text->setFont(uiFont(statusTextSize, FontWeight::medium));
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, colour);
     text->setPalette(palette);
-    row->addWidget(mark);
     row->addWidget(text);
     label->setAccessibleName(text->text());
     return label;
@@ -82,18 +82,12 @@ QWidget *makeCancelKey()
 } // namespace
 
 DictationTopic::DictationTopic(AppSettings &settings, PanelState &state, QWidget *parent)
-    : DictationTopic(
-          settings, state, HotKeyCenter::shared(), DelayedCalls::system(),
-          [&state] {
-              requestAccessibilityAccess();
-              state.refreshTrust();
-          },
-          parent)
+    : DictationTopic(settings, state, HotKeyCenter::shared(), DelayedCalls::system(), parent)
 {
 }
 
 DictationTopic::DictationTopic(AppSettings &settings, PanelState &state, HotKeyCenter &center, DelayedCalls &delays,
-                               std::function<void()> requestAccess, QWidget *parent)
+                               QWidget *parent)
     : TopicScroll(parent), m_settings(settings), m_state(state)
 {
     AppSettings *model = &settings;
@@ -141,14 +135,13 @@ DictationTopic::DictationTopic(AppSettings &settings, PanelState &state, HotKeyC
     auto *control = new QWidget;
     auto *controlRow = new QHBoxLayout(control);
     controlRow->setContentsMargins(0, 0, 0, 0);
-    m_trusted = makeTrustedLabel();
-    m_allow = new PillButton(localized(u"Разрешить…"), std::nullopt, false, allowButtonHeight);
+    // X11 has no permission to ask for, and a session without XTEST does not gain it later: instead of
+    // a button that could do nothing, the row says so and the note says what is needed. The settings
+    // read the trust again every second all the same.
+    m_trusted = makeStatusLabel(localized(u"Разрешено"), QStringLiteral("checkmark"));
+    m_unavailable = makeStatusLabel(localized(u"Недоступно"), std::nullopt);
     controlRow->addWidget(m_trusted);
-    controlRow->addWidget(m_allow);
-    connect(m_allow, &QAbstractButton::clicked, this, [requestAccess = std::move(requestAccess)] {
-        if (requestAccess)
-            requestAccess();
-    });
+    controlRow->addWidget(m_unavailable);
     m_permissionNote = new SettingsNote(permissionNoteText(), false);
     auto *insertion = new SettingsSection(localized(u"Вставка текста"), true);
     insertion->addContent(new SettingsRow(localized(u"Вставка текста в программы"), control));
@@ -191,7 +184,7 @@ void DictationTopic::showTrust()
 {
     const bool trusted = m_state.isTrusted();
     m_trusted->setVisible(trusted);
-    m_allow->setVisible(!trusted);
+    m_unavailable->setVisible(!trusted);
     m_permissionNote->setVisible(!trusted);
 }
 

@@ -2,8 +2,6 @@
 
 #include "ui/settings/TopicScroll.h"
 
-#include <functional>
-
 namespace quorvel {
 class AppSettings;
 class HotKeyCenter;
@@ -14,7 +12,6 @@ namespace quorvel::ui {
 class DelayedCalls;
 class HotKeyRecorder;
 class PanelState;
-class PillButton;
 class SettingsMenuButton;
 class SettingsNote;
 
@@ -25,11 +22,10 @@ class SettingsNote;
 class DictationTopic : public TopicScroll {
     Q_OBJECT
 public:
-    // With the shared hot-key center, real timers and the inserter's access request.
+    // With the shared hot-key center and real timers.
     DictationTopic(AppSettings &settings, PanelState &state, QWidget *parent = nullptr);
-    // `requestAccess` runs when the user asks for the text-insertion permission.
     DictationTopic(AppSettings &settings, PanelState &state, HotKeyCenter &center, DelayedCalls &delays,
-                   std::function<void()> requestAccess, QWidget *parent = nullptr);
+                   QWidget *parent = nullptr);
 
     HotKeyRecorder *recordField() const { return m_record; }
     HotKeyRecorder *quickField() const { return m_quick; }
@@ -37,9 +33,9 @@ public:
     // Shown while the record and the quick key are the same combination.
     SettingsNote *sharedKeyNote() const { return m_sharedKeyNote; }
     SettingsMenuButton *mouseButtonMenu() const { return m_mouseMenu; }
-    // "Разрешено" while trusted, else the button and its note.
+    // "Разрешено" while trusted, else "Недоступно" and the note.
     QWidget *trustedLabel() const { return m_trusted; }
-    PillButton *allowButton() const { return m_allow; }
+    QWidget *unavailableLabel() const { return m_unavailable; }
     SettingsNote *permissionNote() const { return m_permissionNote; }
 
     // The note shown while text cannot be inserted.
@@ -58,7 +54,7 @@ private:
     SettingsNote *m_sharedKeyNote = nullptr;
     SettingsMenuButton *m_mouseMenu = nullptr;
     QWidget *m_trusted = nullptr;
-    PillButton *m_allow = nullptr;
+    QWidget *m_unavailable = nullptr;
     SettingsNote *m_permissionNote = nullptr;
 };
 

@@ -113,19 +113,22 @@ void InstructionField::setText(const QString &text)
 {
     if (text == m_editor->toPlainText())
         return;
-    // An edit of the document rather than setPlainText, which would drop the undo history. A text the
-    // model changed in answer to the user's edit (an instruction cut to its limit) joins that edit's
-    // undo step: undoing it must go back to before the user's edit, not to the uncut text, which the
-    // model would cut again at once.
     m_settingText = true;
-    QTextCursor cursor(m_editor->document());
-    if (m_reportingEdit)
+    if (m_reportingEdit) {
+        // A text the model changed in answer to the user's edit (an instruction cut to its limit) joins
+        // that edit's undo step: undoing it must go back to before the user's edit, not to the uncut
+        // text, which the model would cut again at once.
+        QTextCursor cursor(m_editor->document());
         cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+    } else {
+        // The program's own text (a mode loaded) is no edit of the user's: as an undo step, the first
+        // Ctrl+Z would empty the field and the empty text would be stored at once. The history starts
+        // again from it; the steps before it could not be replayed over it anyway.
+        m_editor->setPlainText(text);
+    }
     m_settingText = false;
 }
 

@@ -38,10 +38,10 @@ private:
 // The field in which the user writes a custom mode's instruction: plain text at 12.5 px on the field
 // fill (radius 7), the text inset 9 px from the sides and 7 px from the top, with the placeholder
 // standing where the first line will; 110 to 180 px high, growing with its text and then scrolling
-// without a scroll bar. Every edit (undo and redo included) is reported by `textEdited`; a text set
-// from outside replaces the shown one as an edit, so undo keeps working across it (a change made in
-// answer to an edit is one undo step with that edit). Made with
-// `takesFocus`, it takes the keyboard 0.08 s later, the caret after the last character.
+// without a scroll bar. Every edit (undo and redo included) is reported by `textEdited`. Undo takes back
+// only what the user did: a text set from outside (a mode being loaded) is no undo step and starts the
+// history afresh, and a change made in answer to an edit (a cut to the limit) is one undo step with that
+// edit. Made with `takesFocus`, it takes the keyboard 0.08 s later, the caret after the last character.
 class InstructionField : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +49,7 @@ public:
 
     QString text() const;
     // Shows `text` unless it is already shown (so a typed text is never set again under the caret).
+    // Never an undo step of its own: undo cannot take the program's text away.
     void setText(const QString &text);
     InstructionTextEdit *editor() const { return m_editor; }
 

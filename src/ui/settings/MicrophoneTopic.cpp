@@ -8,14 +8,15 @@
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsSection.h"
 
+#include <QHideEvent>
 #include <QMenu>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace quorvel::ui {
 
-MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceList listDevices, QWidget *parent)
-    : TopicScroll(parent), m_settings(settings), m_listDevices(std::move(listDevices))
+MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceSource devices, QWidget *parent)
+    : TopicScroll(parent), m_settings(settings), m_source(std::move(devices))
 {
     m_menu = new SettingsMenuButton(defaultTitle(), true, [this] { return makeMenu(); });
     m_menu->setAccessibleName(localized(u"Микрофон"));
@@ -35,8 +36,22 @@ MicrophoneTopic::MicrophoneTopic(AppSettings &settings, DeviceList listDevices, 
     showTitle();
 }
 
+namespace {
+
+QCoro::Task<QList<InputDevice>> answerWith(QList<InputDevice> devices)
+{
+    co_return devices;
+}
+
+} // namespace
+
+MicrophoneTopic::DeviceSource MicrophoneTopic::DeviceSource::fixed(QList<InputDevice> devices)
+{
+    return {[devices] { return std::optional(devices); }, [devices](std::stop_token) { return answerWith(devices); }};
+}
+
 MicrophoneTopic::MicrophoneTopic(AppSettings &settings, QWidget *parent)
-    : MicrophoneTopic(settings, &inputDevices, parent)
+    : MicrophoneTopic(settings, DeviceSource{&knownInputDevices, &listInputDevices}, parent)
 {
 }
 
@@ -84,11 +99,39 @@ QMenu *MicrophoneTopic::makeMenu() const
 
 void MicrophoneTopic::showEvent(QShowEvent *event)
 {
-    // Listed afresh each time the page comes on screen, and not while it stays.
-    if (!event->spontaneous() && m_listDevices)
-        m_devices = m_listDevices();
+    // Listed afresh each time the page comes on screen, and not while it stays. Reading the list may
+    // wait for the sound server (up to its limit after a start or a restart of the server): the page
+    // never waits for it, it shows what is known and takes the answer when it comes.
+    if (!event->spontaneous()) {
+        if (m_source.known)
+            if (std::optional<QList<InputDevice>> known = m_source.known())
+                m_devices = *known;
+        if (m_source.list) {
+            QPointer<MicrophoneTopic> self(this);
+            m_listing =
+                spawn([self, source = m_source](std::stop_token stop) { return listDevices(self, source, stop); });
+        }
+    }
     showTitle();
     TopicScroll::showEvent(event);
+}
+
+void MicrophoneTopic::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_listing.cancel();
+    TopicScroll::hideEvent(event);
+}
+
+QCoro::Task<void> MicrophoneTopic::listDevices(QPointer<MicrophoneTopic> self, DeviceSource source,
+                                               std::stop_token stop)
+{
+    QCoro::Task<QList<InputDevice>> listing = source.list(stop);
+    QList<InputDevice> devices = co_await listing;
+    if (!self)
+        co_return;
+    self->m_devices = std::move(devices);
+    self->showTitle();
 }
 
 void MicrophoneTopic::showTitle()

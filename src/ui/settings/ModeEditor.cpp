@@ -301,7 +301,9 @@ QWidget *ModeEditor::buildNameBlock()
     AccentCaret::attach(m_nameField);
     layout->addWidget(new PlaceholderField(localized(u"Например, Письмо коллеге"), m_nameField, block));
 
-    connect(m_nameField, &QLineEdit::textEdited, this, &ModeEditor::editName);
+    // Every change of the text, not only typing (`textEdited`): a name given through the accessibility
+    // interface (voice control, a screen reader) or any other path is the user's too.
+    connect(m_nameField, &QLineEdit::textChanged, this, &ModeEditor::editName);
     // Return moves on to the instruction, where the user writes next.
     connect(m_nameField, &QLineEdit::returnPressed, this,
             [this] { m_instructionField->editor()->setFocus(Qt::OtherFocusReason); });

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel::ui {
 
 namespace {
@@ -86,14 +88,14 @@ SettingsView::SettingsView(DictationController &dictation, PanelState &state, De
     m_trustTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_trustTimer, &QTimer::timeout, this, [this] { m_state.refreshTrust(); });
 
-    connect(&m_state, &PanelState::showingSettingsChanged, this, &SettingsView::showingChanged);
+    connect(&m_state, &PanelState::showingSettingsChanged, this, &SettingsView::follow);
     connect(&m_state, &PanelState::settingsTopicChanged, this, &SettingsView::updatePage);
     connect(&m_state, &PanelState::editingModeIDChanged, this, &SettingsView::updatePage);
     connect(&m_dictation.settings(), &AppSettings::customModesChanged, this, &SettingsView::updatePage);
 
-    // Made while the settings already show (the panel makes its face on demand): they open now.
-    if (m_state.showingSettings())
-        open();
+    // Made while the settings are already asked for (the panel makes its face on demand): they open
+    // when the view comes on screen.
+    m_asked = m_state.showingSettings();
 }
 
 SettingsView::~SettingsView()
@@ -110,12 +112,39 @@ void SettingsView::setOnQuit(std::function<void()> quit)
     m_column->onQuit = std::move(quit);
 }
 
-void SettingsView::showingChanged()
+void SettingsView::showEvent(QShowEvent *event)
 {
-    if (m_state.showingSettings())
+    QWidget::showEvent(event);
+    m_onScreen = true;
+    follow();
+}
+
+void SettingsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_onScreen = false;
+    follow();
+}
+
+void SettingsView::follow()
+{
+    const bool asked = m_state.showingSettings();
+    const bool wasAsked = std::exchange(m_asked, asked);
+    if (!asked) {
+        if (wasAsked)
+            close();
+        return;
+    }
+    // Asked for while a dictation keeps the dictation face up, or while the panel is hidden: nothing
+    // is prepared and no page takes the keyboard behind the user's back; the trust is not read.
+    if (!m_onScreen) {
+        m_trustTimer.stop();
+        return;
+    }
+    if (!m_open)
         open();
-    else
-        close();
+    else if (!m_trustTimer.isActive())
+        m_trustTimer.start();
 }
 
 void SettingsView::open()
@@ -131,13 +160,31 @@ void SettingsView::open()
 
 void SettingsView::close()
 {
-    if (!m_open)
+    if (!m_open) {
+        discardUnseenMode();
         return;
+    }
     m_open = false;
     m_trustTimer.stop();
     // Leaving the settings takes the editor off screen: an untouched new mode goes with it.
     dropPage();
     m_identity.clear();
+}
+
+void SettingsView::discardUnseenMode()
+{
+    // "Новый режим…" during a dictation asks for the settings on a new empty mode; when they are left
+    // before ever coming on screen, no editor was there to discard it, and it would keep a slot and a
+    // digit key for good.
+    const std::optional<QUuid> edited = m_state.editingModeID();
+    if (!edited)
+        return;
+    for (const CustomMode &mode : m_dictation.settings().customModes())
+        if (mode.id == *edited && isEmptyMode(mode)) {
+            m_state.setEditingModeID(std::nullopt);
+            m_dictation.settings().deleteCustomMode(mode.id);
+            return;
+        }
 }
 
 bool SettingsView::isSignedIn() const
@@ -151,14 +198,7 @@ void SettingsView::prepare()
         // "Новый режим…" chosen while signed out adds a mode whose editor never shows here: the account
         // page does. Left alone it would keep a slot and a digit key for good, so it goes now, as the
         // editor's own discard would take it.
-        if (const std::optional<QUuid> edited = m_state.editingModeID()) {
-            for (const CustomMode &mode : m_dictation.settings().customModes())
-                if (mode.id == *edited && isEmptyMode(mode)) {
-                    m_state.setEditingModeID(std::nullopt);
-                    m_dictation.settings().deleteCustomMode(mode.id);
-                    break;
-                }
-        }
+        discardUnseenMode();
         m_state.setSettingsTopic(SettingsTopic::account);
     }
     m_state.refreshTrust();

@@ -28,10 +28,12 @@ class Transition;
 // page of the current topic, or the mode editor while a custom mode that exists is open. A new page
 // cross-fades over the old one in 0.18 s.
 //
-// The view follows the panel's face, not Qt's show events: each time `PanelState::showingSettings`
-// becomes true it prepares (signed out: the account page; the trust read again; the keyboard asked
-// for), builds its page and reads the trust every second; when it becomes false the page goes away
-// (an empty new mode with it) and the timer stops. Escape is not handled here: it reaches the panel.
+// The view opens when the settings are asked for (`PanelState::showingSettings`) and it is actually on
+// screen: not while a dictation keeps the dictation face up, nor while the panel is hidden. Opening
+// prepares (signed out: the account page; the trust read again; the keyboard asked for) and builds the
+// page; the trust is read every second only while the view is on screen. When the settings are no
+// longer asked for the page goes away (an empty new mode with it, also one whose editor never came on
+// screen) and the timer stops. Escape is not handled here: it reaches the panel.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +61,13 @@ public:
     // The page of a topic; the modes topic's is the list of modes (the editor is chosen before).
     static QWidget *makeTopicPage(SettingsTopic topic, DictationController &dictation, PanelState &state);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
-    void showingChanged();
+    void follow();
+    void discardUnseenMode();
     void open();
     void close();
     void prepare();
@@ -83,6 +90,11 @@ private:
     QLabel *m_fadingPage;
     Transition *m_fade;
     QTimer m_trustTimer;
+    // The settings are asked for, as last seen.
+    bool m_asked = false;
+    // Shown by Qt: the face is up and the panel on screen.
+    bool m_onScreen = false;
+    // Prepared, with a page, since the settings were last asked for.
     bool m_open = false;
     bool m_switching = false;
     bool m_again = false;

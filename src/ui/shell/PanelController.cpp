@@ -184,7 +184,7 @@ void PanelController::settingsChanged(bool showing)
 
 void PanelController::expandForSidebar(bool animated)
 {
-    const QRect frame = m_panel->geometry();
+    const QRect frame = settledFrame();
     const QRect target = geometry::sidebarFrame(frame, m_screens->visibleFrameOf(frame));
     if (target == frame) {
         updateMinSize();
@@ -206,7 +206,7 @@ void PanelController::setSettings(bool showing)
 {
     if (!m_panel)
         return;
-    const QRect frame = m_panel->geometry();
+    const QRect frame = settledFrame();
     if (showing) {
         m_frameBeforeSettings = frame;
         const QRect target = geometry::settingsFrame(frame, m_screens->visibleFrameOf(frame));
@@ -230,7 +230,7 @@ void PanelController::growToHeight(double height)
 {
     if (!m_panel)
         return;
-    const QRect frame = m_panel->geometry();
+    const QRect frame = settledFrame();
     const std::optional<QRect> target =
         geometry::grownFrame(frame, int(std::lround(height)), m_screens->visibleFrameOf(frame));
     if (target)
@@ -281,17 +281,34 @@ bool PanelController::isAnimating() const
     return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
+QRect PanelController::settledFrame() const
+{
+    if (m_animation)
+        return m_animation->endValue().toRect();
+    return m_panel->geometry();
+}
+
 void PanelController::animateFrame(const QRect &frame, std::function<void()> completion)
 {
-    // A new frame change takes over from a running one, from wherever that one stands; the old one's
-    // completion belongs to a frame that will not be reached and is dropped.
+    // A new frame change takes over from a running one, moving on from wherever that one stands. Its
+    // target was worked out from the running one's target (settledFrame), and the running one's
+    // completion still runs, after the new frame is reached: the frame and the least size come out
+    // the same whatever overlapped.
+    std::function<void()> superseded;
     if (m_animation) {
         m_animation->disconnect(this);
         m_animation->stop();
         m_animation->deleteLater();
         m_animation = nullptr;
+        superseded = std::move(m_completion);
     }
     m_completion = {};
+    if (superseded)
+        completion = [superseded = std::move(superseded), completion = std::move(completion)] {
+            superseded();
+            if (completion)
+                completion();
+        };
 
     const QRect from = m_panel->geometry();
     const std::chrono::milliseconds duration = motion().frame;

@@ -68,6 +68,8 @@ public:
 
     // The frame remembered on entering the settings (tests look at it).
     std::optional<QRect> frameBeforeSettings() const { return m_frameBeforeSettings; }
+    // The least size the user may resize the panel to now (tests look at it).
+    QSize leastSize() const { return m_minimumSize; }
     bool isAnimating() const;
 
 private:
@@ -77,6 +79,9 @@ private:
     void expandForSidebar(bool animated);
     void placeDefault();
     void animateFrame(const QRect &frame, std::function<void()> completion = {});
+    // The frame the panel ends at once the running frame change is done: where each new change starts
+    // from, so that the frame depends only on what the panel shows, not on what was moving.
+    QRect settledFrame() const;
     void applyFrame(const QRect &frame);
     std::optional<QRect> restoredFrame() const;
     void frameChangedByOthers(const QRect &before);

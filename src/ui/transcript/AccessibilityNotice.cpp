@@ -1,8 +1,6 @@
 #include "ui/transcript/AccessibilityNotice.h"
 
-#include "engine/insertion/Inserter.h"
 #include "engine/session/DictationController.h"
-#include "ui/controls/PillButton.h"
 #include "ui/transcript/BorderlessButton.h"
 
 #include <QHBoxLayout>
@@ -12,9 +10,8 @@
 
 namespace quorvel::ui {
 
-AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::function<void()> request, QWidget *parent)
-    : SeparatedStrip(parent), m_allow(new PillButton(QStringLiteral("Разрешить…"), std::nullopt, false, 26)),
-      m_later(new BorderlessButton(QStringLiteral("Не сейчас"), Theme::secondary))
+AccessibilityNotice::AccessibilityNotice(DictationController &dictation, QWidget *parent)
+    : SeparatedStrip(parent), m_later(new BorderlessButton(QStringLiteral("Не сейчас"), Theme::secondary))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -34,15 +31,11 @@ AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::fu
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(m_allow, 0, Qt::AlignVCenter);
     buttons->addWidget(m_later, 0, Qt::AlignVCenter);
     buttons->addStretch();
     column->addLayout(buttons);
     row->addLayout(column, 1);
 
-    if (!request)
-        request = [] { requestAccessibilityAccess(); };
-    connect(m_allow, &QAbstractButton::clicked, this, [request] { request(); });
     connect(m_later, &QAbstractButton::clicked, this, [dictation = QPointer<DictationController>(&dictation)] {
         if (dictation)
             dictation->setNeedsAccessibility(false);
@@ -51,8 +44,8 @@ AccessibilityNotice::AccessibilityNotice(DictationController &dictation, std::fu
 
 QString AccessibilityNotice::message()
 {
-    return QStringLiteral("Чтобы быстрая диктовка вставляла текст сама, разрешите Quorvel «синтетический ввод "
-                          "(XTEST)». Сейчас текст в буфере — вставьте его через Ctrl+V.");
+    return QStringLiteral("Чтобы быстрая диктовка вставляла текст сама, нужен сеанс X11 с расширением XTEST. "
+                          "Сейчас текст в буфере — вставьте его через Ctrl+V.");
 }
 
 } // namespace quorvel::ui

@@ -2,34 +2,28 @@
 
 #include "ui/transcript/BarParts.h"
 
-#include <functional>
-
 namespace quorvel {
 class DictationController;
 } // namespace quorvel
 
 namespace quorvel::ui {
 
-class PillButton;
 class BorderlessButton;
 
-// Shown after a quick dictation could only copy its text because pasting is not possible: what to
-// allow, that the text is on the clipboard, "Разрешить…" (asks for what pasting needs) and "Не сейчас"
-// (hides the notice). It stays until the controller's flag is cleared.
+// Shown after a quick dictation could only copy its text because pasting is not possible: what pasting
+// needs (an X11 session with the XTEST extension), that the text is on the clipboard, and "Не сейчас"
+// (hides the notice). X11 has no permission to grant and the session cannot gain the extension later, so
+// no button asks for it: one would do nothing. It stays until the controller's flag is cleared.
 class AccessibilityNotice : public SeparatedStrip {
     Q_OBJECT
 public:
-    // `request` asks the system for what pasting needs; the application's own request by default.
-    explicit AccessibilityNotice(DictationController &dictation, std::function<void()> request = {},
-                                 QWidget *parent = nullptr);
+    explicit AccessibilityNotice(DictationController &dictation, QWidget *parent = nullptr);
 
     static QString message();
 
-    PillButton *allowButton() const { return m_allow; }
     BorderlessButton *laterButton() const { return m_later; }
 
 private:
-    PillButton *m_allow;
     BorderlessButton *m_later;
 };
 

@@ -269,6 +269,11 @@ void CaptionEditor::restoreShown()
     write(text, dimmed, false, true);
 }
 
+bool CaptionEditor::allowsSelectionEdit() const
+{
+    return !isReadOnly() && allows(selectionRange());
+}
+
 CaptionEditor::Range CaptionEditor::selectionRange() const
 {
     const QTextCursor cursor = textCursor();
@@ -408,7 +413,7 @@ void CaptionEditor::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = createStandardContextMenu(event->pos());
     if (!menu)
         return;
-    const bool selectionAllowed = !isReadOnly() && allows(selectionRange());
+    const bool selectionAllowed = allowsSelectionEdit();
     for (QAction *action : menu->actions()) {
         const QString name = action->objectName();
         if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete") ||

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/Theme.h"
+#include "ui/kit/PartlyEditable.h"
 
 #include <QList>
 #include <QString>
@@ -55,7 +56,7 @@ struct CaptionValue {
 // the user works in this editor (its window active and the editor focused); otherwise the caret goes
 // to the end of the confirmed text. Positions are UTF-16 code units, as in QString; a kept position
 // never falls inside a surrogate pair or a combining sequence.
-class CaptionEditor : public QTextEdit {
+class CaptionEditor : public QTextEdit, public PartlyEditable {
     Q_OBJECT
 public:
     explicit CaptionEditor(CaptionValue value, QWidget *parent = nullptr);
@@ -77,6 +78,8 @@ public:
     qsizetype confirmedLength() const;
     // The edit rule: a change of [from, to) is allowed when `to` is not beyond the confirmed text.
     bool allowsEdit(qsizetype from, qsizetype to) const;
+    // The rule for the current selection (the caret without one), as cut, paste and delete ask it.
+    bool allowsSelectionEdit() const override;
 
     // Font, colour and line spacing of the text in `color` at the value's font size: 5 px between
     // lines from 19 px up, else 3.

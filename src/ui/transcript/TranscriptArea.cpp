@@ -88,14 +88,6 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
 
 TranscriptArea::~TranscriptArea() = default;
 
-void TranscriptArea::setAccessibilityRequest(std::function<void()> request)
-{
-    m_accessibilityRequest = std::move(request);
-    delete m_notice;
-    m_notice = nullptr;
-    refresh();
-}
-
 void TranscriptArea::scheduleRefresh()
 {
     if (std::exchange(m_refreshPending, true))
@@ -173,7 +165,7 @@ void TranscriptArea::refresh()
                    });
         const bool notice = m_dictation.needsAccessibility() && !busy;
         if (notice && !m_notice) {
-            m_notice = new AccessibilityNotice(m_dictation, m_accessibilityRequest);
+            m_notice = new AccessibilityNotice(m_dictation);
             m_captionLayout->insertWidget(m_captionLayout->indexOf(m_footer), m_notice);
         } else if (!notice && m_notice) {
             delete m_notice;

@@ -39,9 +39,6 @@ public:
     // Shows the models' state now (a change of the models schedules this by itself).
     void refresh();
 
-    // What pressing "Разрешить…" does; the application's own request unless a test replaces it.
-    void setAccessibilityRequest(std::function<void()> request);
-
     // Parts, for the panel's tests and screenshots; the banners are null while not shown.
     ErrorBanner *failureBanner() const { return m_failureBanner; }
     ErrorBanner *historyBanner() const { return m_historyBanner; }
@@ -62,7 +59,6 @@ private:
     DictationController &m_dictation;
     PanelState &m_state;
     bool m_refreshPending = false;
-    std::function<void()> m_accessibilityRequest;
 
     QVBoxLayout *m_column;
     QVBoxLayout *m_captionLayout;

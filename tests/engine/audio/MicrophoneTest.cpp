@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quorvel {
@@ -368,6 +370,46 @@ TEST_F(MicrophoneCapture, AStopDuringTheFirstFragmentEndsNormallyWithWholeSample
         EXPECT_EQ(out->all().size() % 2, 0);
         EXPECT_TRUE(allSilence(out->all()));
     }
+}
+
+QCoro::Task<void> listInto(std::shared_ptr<std::optional<QList<InputDevice>>> out)
+{
+    QCoro::Task<QList<InputDevice>> listing = listInputDevices();
+    QList<InputDevice> devices = co_await listing;
+    *out = std::move(devices);
+}
+
+// The settings' list, as the microphone page awaits it.
+std::optional<QList<InputDevice>> listedForTheSettings()
+{
+    auto out = std::make_shared<std::optional<QList<InputDevice>>>();
+    QCoro::Task<void> listing = listInto(out);
+    runUntil([&] { return out->has_value(); });
+    return *out;
+}
+
+bool lists(const std::optional<QList<InputDevice>> &devices, const QString &uid)
+{
+    return devices && std::any_of(devices->begin(), devices->end(), [&](const InputDevice &d) { return d.uid == uid; });
+}
+
+TEST_F(MicrophoneCapture, TheSettingsListIsAwaitedWithoutBlockingAlsoAfterARestart)
+{
+    const QString first = QStringLiteral("alsa_input.usb-Acme_Desk_Mic-00.mono-fallback");
+    addSource(first);
+    EXPECT_TRUE(lists(listedForTheSettings(), first));
+    EXPECT_TRUE(lists(knownInputDevices(), first));
+
+    // A restarted server is connected to anew; until it answers, what is known is the last listing.
+    QString error;
+    ASSERT_TRUE(soundServer().restart(&error)) << error.toStdString();
+    m_modules.clear();
+    EXPECT_TRUE(lists(knownInputDevices(), first));
+    const QString second = QStringLiteral("bluez_input.00_11_22");
+    addSource(second);
+    EXPECT_TRUE(lists(listedForTheSettings(), second));
+    EXPECT_TRUE(lists(knownInputDevices(), second));
+    EXPECT_FALSE(lists(knownInputDevices(), first));
 }
 
 TEST_F(MicrophoneCapture, TheServerLostEndsWithFailedAndTheNextOpeningReconnects)

@@ -6,7 +6,9 @@
 #include "ui/menus/ProcessMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,37 @@ TEST_P(ModeMenuTable, ListsTheModesWithTheirDigitKeys)
     for (const QAction *action : menu->actions()) {
         EXPECT_TRUE(action->isEnabled());
         EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+
+    // While the menu is open the shown key picks its mode and closes the menu; the digit with other
+    // modifiers picks nothing.
+    QList<ModeChoice> choices;
+    for (const ProcessingMode::Value value : ProcessingMode::allCases())
+        choices << ModeChoice::builtIn(ProcessingMode(value));
+    for (const CustomMode &mode : modes)
+        choices << ModeChoice::custom(mode.id);
+    const Qt::Key digitKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                 Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
+    const auto press = [&f, &c](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        auto *open = makeModeMenu(f.controller, f.state);
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->popup(QPoint(0, 0));
+        ASSERT_EQ(QApplication::activePopupWidget(), open);
+        QTest::keyClick(open, key, modifiers);
+        const bool closed = QApplication::activePopupWidget() == nullptr;
+        if (!closed)
+            open->close();
+        QApplication::processEvents();
+        EXPECT_EQ(closed, modifiers == c.expectedFlags) << "a pick closes the menu";
+    };
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const ModeChoice before = choices[(i + 1) % choices.size()];
+        f.settings.setMode(before);
+        press(digitKeys[i], c.expectedFlags ^ Qt::ControlModifier);
+        EXPECT_EQ(f.settings.mode(), before);
+        press(digitKeys[i], c.expectedFlags);
+        EXPECT_EQ(f.settings.mode(), choices[i]);
     }
 }
 

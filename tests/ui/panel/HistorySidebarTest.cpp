@@ -8,6 +8,7 @@
 #include "ui/panel/SearchField.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -303,6 +304,7 @@ TEST(HistorySidebar, AnAssistiveActionOnARowDoesWhatAClickDoes)
 {
     SidebarFixture f;
     const Transcript record = f.addRecord(QStringLiteral("запись"), moscowTime(10, 9));
+    const Transcript other = f.addRecord(QStringLiteral("другая"), moscowTime(10, 10));
     f.make();
     HistoryList &list = *f.sidebar->list();
     const QModelIndex row = list.model()->index(f.sidebar->model()->rowOf(record.id), 0);
@@ -317,6 +319,39 @@ TEST(HistorySidebar, AnAssistiveActionOnARowDoesWhatAClickDoes)
                                   QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(f.controller.currentID(), record.id);
     EXPECT_FALSE(list.selectionModel()->hasSelection());
+
+    // Each row is one button read as its meta line and text; pressing it opens the record. Its trash
+    // button, painted only under the pointer, is there for a screen reader by its name, and pressing
+    // it deletes the record as the symbol does, also while a dictation is busy.
+    QAccessibleInterface *listElement = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(listElement, nullptr);
+    QAccessibleInterface *otherRow = nullptr;
+    for (int i = 0; i < listElement->childCount(); ++i)
+        if (QAccessibleInterface *child = listElement->child(i);
+            child && child->text(QAccessible::Name).endsWith(QStringLiteral("другая")))
+            otherRow = child;
+    ASSERT_NE(otherRow, nullptr);
+    EXPECT_EQ(otherRow->role(), QAccessible::Button);
+    EXPECT_EQ(otherRow->parent(), listElement);
+    ASSERT_NE(otherRow->actionInterface(), nullptr);
+    otherRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.controller.currentID(), other.id);
+
+    ASSERT_EQ(otherRow->childCount(), 1);
+    QAccessibleInterface *trash = otherRow->child(0);
+    ASSERT_NE(trash, nullptr);
+    EXPECT_EQ(trash->text(QAccessible::Name), QStringLiteral("Удалить запись"));
+    EXPECT_EQ(trash->role(), QAccessible::Button);
+    EXPECT_EQ(trash->parent(), otherRow);
+    EXPECT_TRUE(otherRow->rect().contains(trash->rect()));
+    ASSERT_NE(trash->actionInterface(), nullptr);
+    EXPECT_EQ(trash->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    f.startRecording(DictationKind::panel);
+    trash->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.lines(), (QStringList{"# Сегодня", "запись"}));
+    EXPECT_EQ(listElement->childCount(), 2);
+    f.controller.cancel();
+    drainEvents();
 }
 
 TEST(HistoryRowDelegate, ShowsAtMostTwoLinesCutWithAnEllipsis)

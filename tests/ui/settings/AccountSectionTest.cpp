@@ -2,6 +2,7 @@
 #include "DevServer.h"
 #include "account/FakeTokenStorage.h"
 #include "base/DefaultsStore.h"
+#include "base/async/Cancelled.h"
 #include "core/account/AccountStore.h"
 #include "support/EventLoop.h"
 #include "ui/controls/PillButton.h"
@@ -200,6 +201,39 @@ TEST_F(AccountForm, UpdateRequiredOffersTheUpdateAndPerformsIt)
     ASSERT_TRUE(waitForLoginToEnd());
     EXPECT_FALSE(section->remedy());
     EXPECT_FALSE(section->remedyButton()->isVisibleTo(section.get()));
+}
+
+// A storage whose every write is stopped, as one going away with the program would be.
+class StoppedWrites final : public TokenStorage {
+public:
+    QCoro::Task<std::optional<QString>> read() override { co_return std::nullopt; }
+    QCoro::Task<void> write(QString) override
+    {
+        throw Cancelled();
+        co_return;
+    }
+};
+
+TEST_F(AccountForm, ACancelledLoginEndsWithoutAMessage)
+{
+    account = std::make_unique<AccountStore>(QuorvelAPI(&network, {server.baseURL()}), defaults,
+                                             std::make_shared<StoppedWrites>());
+    makeSection();
+    typeCredentials(developer.email, QStringLiteral("wrong"));
+    section->submit();
+    ASSERT_TRUE(waitForLoginToEnd());
+    ASSERT_TRUE(section->failure());
+
+    section->passwordField()->setText(developer.password);
+    section->submit();
+    ASSERT_TRUE(waitForLoginToEnd());
+    EXPECT_FALSE(section->failure());
+    EXPECT_FALSE(section->remedy());
+    EXPECT_EQ(section->messageLine()->text(), AccountSection::registrationHint());
+    EXPECT_EQ(section->loginButton()->title(), QStringLiteral("Войти"));
+    EXPECT_EQ(signedIn, 0);
+    EXPECT_FALSE(account->token());
+    EXPECT_EQ(section->passwordField()->text(), developer.password);
 }
 
 TEST_F(AccountForm, ASuccessIsReportedAlsoWhenTheBlockHasGone)

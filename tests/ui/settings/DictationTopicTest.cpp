@@ -128,8 +128,7 @@ protected:
     std::shared_ptr<test::FakeHotKeyBackend> backend = std::make_shared<test::FakeHotKeyBackend>();
     HotKeyCenter center{backend};
     ManualDelayedCalls delays;
-    int accessRequests = 0;
-    DictationTopic page{settings, state, center, delays, [this] { ++accessRequests; }};
+    DictationTopic page{settings, state, center, delays};
 };
 
 TEST_F(DictationPage, TheSharedKeyNoteShowsWhileRecordAndQuickAreOneKey)
@@ -205,17 +204,23 @@ TEST_F(DictationPage, AnUnknownStoredButtonShowsOffAndChecksNothing)
 TEST_F(DictationPage, ThePermissionRowFollowsTheTrust)
 {
     EXPECT_TRUE(page.trustedLabel()->isVisibleTo(&page));
-    EXPECT_FALSE(page.allowButton()->isVisibleTo(&page));
+    EXPECT_EQ(page.trustedLabel()->accessibleName(), QStringLiteral("Разрешено"));
+    EXPECT_FALSE(page.unavailableLabel()->isVisibleTo(&page));
     EXPECT_FALSE(page.permissionNote()->isVisibleTo(&page));
 
+    // Nothing can be granted on X11: the row says so, with no button that would do nothing.
     trusted = false;
     state.refreshTrust();
     EXPECT_FALSE(page.trustedLabel()->isVisibleTo(&page));
-    ASSERT_TRUE(page.allowButton()->isVisibleTo(&page));
-    EXPECT_EQ(page.allowButton()->title(), QStringLiteral("Разрешить…"));
+    ASSERT_TRUE(page.unavailableLabel()->isVisibleTo(&page));
+    EXPECT_EQ(page.unavailableLabel()->accessibleName(), QStringLiteral("Недоступно"));
     EXPECT_TRUE(page.permissionNote()->isVisibleTo(&page));
-    QTest::mouseClick(page.allowButton(), Qt::LeftButton);
-    EXPECT_EQ(accessRequests, 1);
+    EXPECT_EQ(page.permissionNote()->text(), DictationTopic::permissionNoteText());
+    QStringList buttons;
+    for (PillButton *button : page.findChildren<PillButton *>())
+        if (button->isVisibleTo(&page))
+            buttons << button->title();
+    EXPECT_TRUE(buttons.isEmpty()) << buttons.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

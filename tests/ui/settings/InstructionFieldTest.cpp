@@ -86,12 +86,15 @@ TEST(InstructionField, KeepsTheLimitedTextWithUndoAcrossTheOutsideCut)
     EXPECT_EQ(field.text().toUcs4().size(), 1000);
     EXPECT_EQ(model, field.text());
 
-    // A change from outside, not in answer to an edit, is an undo step of its own.
+    // A change from outside, not in answer to an edit (a mode loaded), is no undo step: undo never
+    // takes the program's text away, and nothing from before it comes back over it.
     model = QStringLiteral("Пиши коротко");
     binding->refresh();
     EXPECT_EQ(field.text(), model);
+    EXPECT_FALSE(field.editor()->document()->isUndoAvailable());
     field.editor()->undo();
-    EXPECT_EQ(field.text().toUcs4().size(), 1000);
+    EXPECT_EQ(field.text(), QStringLiteral("Пиши коротко"));
+    EXPECT_EQ(model, QStringLiteral("Пиши коротко"));
 }
 
 TEST(InstructionField, KeepsTypedQuotesStraightAndItsCaretInTheAccent)

@@ -14,9 +14,11 @@
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsSection.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,6 +132,122 @@ TEST_F(ModeEditorTest, StoresEveryEditAtOnce)
     EXPECT_EQ(f.stored(mode.id)->name, QStringLiteral("Письмо"));
     editor->instructionField()->editor()->insertPlainText(QStringLiteral("Вежливо"));
     EXPECT_EQ(f.stored(mode.id)->instruction, QStringLiteral("Вежливо"));
+}
+
+// The two fields of the editor, as a test reaches them.
+struct EditorField {
+    const char *label;
+    QWidget *(*widget)(ModeEditor &);
+    QString (*stored)(const CustomMode &);
+};
+
+const EditorField editorFields[] = {
+    {"name", [](ModeEditor &editor) -> QWidget * { return editor.nameField(); },
+     [](const CustomMode &mode) { return mode.name; }},
+    {"instruction", [](ModeEditor &editor) -> QWidget * { return editor.instructionField()->editor(); },
+     [](const CustomMode &mode) { return mode.instruction; }},
+};
+
+TEST_F(ModeEditorTest, AChangeOfAFieldsTextIsStoredWhateverMadeIt)
+{
+    // What a screen reader or voice control does goes through the accessibility interface, not the keys.
+    struct Path {
+        const char *label;
+        void (*set)(QWidget *field, const QString &text);
+    };
+    const Path paths[] = {
+        {"typed", [](QWidget *field, const QString &text) { QTest::keyClicks(field, text); }},
+        {"set by a program",
+         [](QWidget *field, const QString &text) {
+             if (auto *line = qobject_cast<QLineEdit *>(field))
+                 line->setText(text);
+             else
+                 qobject_cast<QPlainTextEdit *>(field)->setPlainText(text);
+         }},
+        {"accessible value",
+         [](QWidget *field, const QString &text) {
+             QAccessible::queryAccessibleInterface(field)->setText(QAccessible::Value, text);
+         }},
+        {"accessible insertion",
+         [](QWidget *field, const QString &text) {
+             QAccessible::queryAccessibleInterface(field)->editableTextInterface()->insertText(0, text);
+         }},
+        {"accessible replacement",
+         [](QWidget *field, const QString &text) {
+             QAccessible::queryAccessibleInterface(field)->editableTextInterface()->replaceText(0, 0, text);
+         }},
+    };
+    for (const EditorField &field : editorFields) {
+        for (const Path &path : paths) {
+            SCOPED_TRACE(std::string(field.label) + ", " + path.label);
+            const CustomMode mode = f.addMode(QString(), QString());
+            auto editor = open(mode.id);
+            ASSERT_NE(QAccessible::queryAccessibleInterface(field.widget(*editor))->editableTextInterface(), nullptr);
+            path.set(field.widget(*editor), QStringLiteral("Letter"));
+            EXPECT_EQ(field.stored(*f.stored(mode.id)), QStringLiteral("Letter"));
+            // With the other field empty, a mode whose text was never stored would be discarded here.
+            editor.reset();
+            EXPECT_TRUE(f.stored(mode.id).has_value());
+            f.settings.deleteCustomMode(mode.id);
+        }
+    }
+}
+
+TEST_F(ModeEditorTest, UndoTakesBackWhatWasTypedButNeverWhatWasLoaded)
+{
+    struct Undo {
+        const char *label;
+        void (*run)(QWidget *field);
+    };
+    const Undo undos[] = {
+        {"Ctrl+Z", [](QWidget *field) { QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); }},
+        // What the context menu's "Отменить" calls.
+        {"the undo action",
+         [](QWidget *field) {
+             if (auto *line = qobject_cast<QLineEdit *>(field))
+                 line->undo();
+             else
+                 qobject_cast<QPlainTextEdit *>(field)->undo();
+         }},
+    };
+    struct Stored {
+        const char *label;
+        QString name;
+        QString instruction;
+    };
+    const Stored modes[] = {
+        {"named", QStringLiteral("Письмо"), QStringLiteral("Вежливо и коротко")},
+        // Emptied, it would be discarded whole when the page goes.
+        {"unnamed", QString(), QStringLiteral("Вежливо и коротко")},
+    };
+    for (const EditorField &field : editorFields) {
+        for (const Stored &loaded : modes) {
+            for (const Undo &undo : undos) {
+                SCOPED_TRACE(std::string(field.label) + ", " + loaded.label + ", " + undo.label);
+                const CustomMode mode = f.addMode(loaded.name, loaded.instruction);
+                const QString before = field.stored(mode);
+                auto editor = open(mode.id);
+                QWidget *input = field.widget(*editor);
+                input->setFocus();
+
+                undo.run(input);
+                EXPECT_EQ(field.stored(*f.stored(mode.id)), before);
+
+                QTest::keyClick(input, Qt::Key_End);
+                QTest::keyClicks(input, QStringLiteral("!"));
+                EXPECT_EQ(field.stored(*f.stored(mode.id)), before + QStringLiteral("!"));
+                undo.run(input);
+                undo.run(input);
+                EXPECT_EQ(field.stored(*f.stored(mode.id)), before);
+
+                editor.reset();
+                ASSERT_TRUE(f.stored(mode.id).has_value());
+                EXPECT_EQ(f.stored(mode.id)->name, loaded.name);
+                EXPECT_EQ(f.stored(mode.id)->instruction, loaded.instruction);
+                f.settings.deleteCustomMode(mode.id);
+            }
+        }
+    }
 }
 
 TEST_F(ModeEditorTest, LoadingAModeStoredTooLongCutsItAtOnce)

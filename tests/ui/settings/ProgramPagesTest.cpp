@@ -1,6 +1,7 @@
 #include "DevServer.h"
 #include "account/FakeTokenStorage.h"
 #include "base/DefaultsStore.h"
+#include "base/async/SharedResult.h"
 #include "core/account/AccountStore.h"
 #include "core/api/SiteLinks.h"
 #include "core/settings/AppSettings.h"
@@ -76,28 +77,53 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"Unknown", QStringLiteral("alsa_input.usb-Gone-00"), defaultEntry}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The sound server as the microphone page sees it: the listing it knows at once, and the answers it
+// gives, each held until the test lets it go.
+struct FakeDeviceSource {
+    std::optional<QList<InputDevice>> known;
+    QList<InputDevice> devices;
+    int listings = 0;
+    std::optional<SharedResult<>> gate;
+
+    static QCoro::Task<QList<InputDevice>> answer(FakeDeviceSource *self, std::stop_token stop)
+    {
+        ++self->listings;
+        if (self->gate) {
+            QCoro::Task<void> waiting = self->gate->wait(stop);
+            co_await waiting;
+        }
+        QList<InputDevice> devices = self->devices;
+        co_return devices;
+    }
+
+    MicrophoneTopic::DeviceSource source()
+    {
+        return {[this] { return known; }, [this](std::stop_token stop) { return answer(this, std::move(stop)); }};
+    }
+};
+
 TEST(MicrophonePage, ListsTheDevicesEachTimeItIsShownAndStoresTheChoice)
 {
     MemoryDefaultsStore defaults;
     AppSettings settings(defaults, false);
-    QList<InputDevice> devices = {connected[0]};
-    int listings = 0;
-    MicrophoneTopic page(settings, [&] {
-        ++listings;
-        return devices;
-    });
+    FakeDeviceSource server;
+    server.devices = {connected[0]};
+    MicrophoneTopic page(settings, server.source());
     page.show();
-    EXPECT_EQ(listings, 1);
+    ASSERT_TRUE(runUntil([&] { return !page.isListing(); }));
+    EXPECT_EQ(server.listings, 1);
     EXPECT_EQ(page.menuButton()->title(), defaultEntry);
 
-    devices = connected; // plugged in while the page is open: not listed yet
+    server.devices = connected; // plugged in while the page is open: not listed yet
+    test::drainEvents();
     QMenu *menu = page.makeMenu();
     EXPECT_EQ(menu->actions().size(), 1);
     delete menu;
 
     page.hide();
     page.show();
-    EXPECT_EQ(listings, 2);
+    ASSERT_TRUE(runUntil([&] { return !page.isListing(); }));
+    EXPECT_EQ(server.listings, 2);
     menu = page.makeMenu();
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_TRUE(menu->actions()[0]->isChecked());
@@ -114,6 +140,46 @@ TEST(MicrophonePage, ListsTheDevicesEachTimeItIsShownAndStoresTheChoice)
     delete menu;
     EXPECT_EQ(settings.microphoneUID(), std::nullopt);
     EXPECT_EQ(page.menuButton()->title(), defaultEntry);
+}
+
+TEST(MicrophonePage, ShowsAtOnceWithWhatIsKnownAndFillsInWhenTheServerAnswers)
+{
+    // After a start, or after the sound server restarted, its answer takes a while: the page never
+    // waits for it.
+    struct Case {
+        const char *label;
+        std::optional<QList<InputDevice>> known;
+        QString titleMeanwhile;
+    };
+    const Case cases[] = {
+        {"nothing known yet", std::nullopt, defaultEntry},
+        {"the last listing", QList<InputDevice>{connected[2]}, QStringLiteral("Наушники")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        MemoryDefaultsStore defaults;
+        AppSettings settings(defaults, false);
+        settings.setMicrophoneUID(QStringLiteral("bluez_input.00_11_22"));
+        FakeDeviceSource server;
+        server.known = c.known;
+        server.devices = connected;
+        server.gate = SharedResult<>();
+        MicrophoneTopic page(settings, server.source());
+        page.show();
+        test::drainEvents();
+        EXPECT_TRUE(page.isListing());
+        EXPECT_EQ(page.menuButton()->title(), c.titleMeanwhile);
+        EXPECT_EQ(settings.microphoneUID(), QStringLiteral("bluez_input.00_11_22")) << "the stored choice stays";
+
+        server.gate->set();
+        ASSERT_TRUE(runUntil([&] { return !page.isListing(); }));
+        EXPECT_EQ(page.devices(), connected);
+        EXPECT_EQ(page.menuButton()->title(), QStringLiteral("Наушники"));
+        QMenu *menu = page.makeMenu();
+        ASSERT_EQ(menu->actions().size(), 3);
+        EXPECT_TRUE(menu->actions()[2]->isChecked());
+        delete menu;
+    }
 }
 
 // --- Program page ---

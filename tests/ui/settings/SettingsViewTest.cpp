@@ -12,6 +12,7 @@
 #include "ui/settings/TopicHeader.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,8 @@ public:
     {
         view = new SettingsView(*f.controller, f.state, f.calls, &window);
         window.resize(640, 480);
+        // On screen, as the panel shows its settings face.
+        window.show();
         return *view;
     }
 
@@ -287,6 +290,67 @@ TEST_F(SettingsViewTest, OpeningPreparesEachTimeAndReadsTheTrustOnlyWhileShown)
     f.notes.clear();
     openSettings();
     EXPECT_EQ(f.notes, QStringList{QStringLiteral("requestKeyboard")});
+
+    // The panel key hides the panel and leaves the settings asked for: nothing reads the trust until
+    // they are on screen again, and coming back prepares nothing anew.
+    window.hide();
+    EXPECT_TRUE(f.state.showingSettings());
+    EXPECT_FALSE(view->trustTimer().isActive());
+    window.show();
+    EXPECT_TRUE(view->trustTimer().isActive());
+    EXPECT_EQ(f.notes, QStringList{QStringLiteral("requestKeyboard")});
+}
+
+TEST_F(SettingsViewTest, SettingsAskedForOffScreenArePreparedOnlyWhenTheyComeOnScreen)
+{
+    // "Новый режим…" in the header's mode menu during a dictation: the dictation face stays up and the
+    // settings face is hidden until the dictation ends.
+    makeView();
+    window.activateWindow();
+    ASSERT_TRUE(runUntil([&] { return window.isActiveWindow(); }));
+    view->hide();
+    QWidget *const focused = QApplication::focusWidget();
+    f.trusted = false;
+    f.notes.clear();
+    f.state.openNewMode(f.settings);
+    const QUuid id = *f.state.editingModeID();
+    f.calls.advance(std::chrono::milliseconds(80));
+    // Only the menu's own request for the keyboard (for the panel, not for a field in it).
+    EXPECT_EQ(f.notes, QStringList{QStringLiteral("requestKeyboard")});
+    EXPECT_EQ(view->page(), nullptr);
+    EXPECT_FALSE(view->trustTimer().isActive());
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "a hidden field took the keyboard";
+
+    f.notes.clear();
+    view->show();
+    EXPECT_EQ(f.notes, (QStringList{QStringLiteral("trust 0"), QStringLiteral("requestKeyboard")}));
+    EXPECT_TRUE(view->trustTimer().isActive());
+    auto *editor = pageAs<ui::ModeEditor>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->modeID(), id);
+    f.calls.advance(std::chrono::milliseconds(80));
+    EXPECT_TRUE(editor->nameField()->hasFocus());
+}
+
+TEST_F(SettingsViewTest, ANewModeWhoseSettingsNeverCameOnScreenTakesNoSlot)
+{
+    const CustomMode kept = f.addMode(QStringLiteral("Письмо"), QString());
+    makeView();
+    view->hide();
+    f.state.openNewMode(f.settings);
+    ASSERT_EQ(f.settings.customModes().size(), 2);
+    // A dictation that starts (or an action waiting behind an unsaved edit) leaves the settings.
+    f.state.setShowingSettings(false);
+    ASSERT_EQ(f.settings.customModes().size(), 1);
+    EXPECT_EQ(f.settings.customModes()[0].id, kept.id);
+    EXPECT_EQ(f.state.editingModeID(), std::nullopt);
+
+    // A mode with something in it stays open for later.
+    f.state.setEditingModeID(kept.id);
+    f.state.setShowingSettings(true);
+    f.state.setShowingSettings(false);
+    EXPECT_EQ(f.state.editingModeID(), kept.id);
+    EXPECT_TRUE(f.stored(kept.id).has_value());
 }
 
 TEST_F(SettingsViewTest, SignedInTheListTakesTheKeyboardUnlessAModeIsEdited)

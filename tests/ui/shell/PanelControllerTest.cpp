@@ -204,25 +204,43 @@ TEST(PanelController, QuittingWithTheSettingsShownKeepsTheEnlargedFrame)
 
 TEST(PanelController, GrowsDownwardsOnlyAsFarAsTheScreenAllows)
 {
+    using std::chrono::milliseconds;
     struct Case {
         const char *name;
         QString saved;
         double height;
         QRect expected;
+        // The sidebar opened this long before the request, its widening still running.
+        std::optional<milliseconds> sidebarBefore = std::nullopt;
+        QSize least = QSize(380, 260);
     };
     const std::vector<Case> cases{
         {"room enough", "1000 100 460 380", 540, QRect(1000, 100, 460, 540)},
         {"near the bottom", "1000 600 460 380", 540, QRect(1000, 600, 460, 480)},
         {"lower request", "1000 100 460 380", 300, QRect(1000, 100, 460, 380)},
+        // A rewrite starts 80 ms into the sidebar's widening: both changes are reached.
+        {"while the sidebar widens", "1000 100 460 380", 540, QRect(1460 - 613, 100, 613, 540), milliseconds(80),
+         QSize(613, 260)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        ManualAnimationClock clock;
         ShellFixture f;
+        ManualAnimationClock::useRealFrameDuration();
         f.defaults.setValue(PanelController::frameKey, c.saved);
         f.state.onNeedsHeight(c.height); // no panel yet: nothing happens
         f.panel->show();
+        if (c.sidebarBefore) {
+            f.state.toggleSidebar();
+            clock.pass(*c.sidebarBefore);
+            ASSERT_TRUE(f.panel->isAnimating());
+        }
         f.state.onNeedsHeight(c.height);
+        for (int step = 0; step < 10 && f.panel->isAnimating(); ++step)
+            clock.pass(milliseconds(100));
+        EXPECT_FALSE(f.panel->isAnimating());
         EXPECT_EQ(f.frame(), c.expected);
+        EXPECT_EQ(f.panel->leastSize(), c.least);
     }
 }
 

@@ -9,6 +9,11 @@
 #include "ui/shell/PanelController.h"
 #include "ui/shell/PanelScreens.h"
 
+#include "support/EventLoop.h"
+
+#include <QAnimationDriver>
+
+#include <chrono>
 #include <memory>
 
 namespace quorvel::ui::test {
@@ -62,6 +67,37 @@ public:
 
 private:
     MotionDurations m_saved;
+};
+
+// Animation time that moves only when the test says so: frame changes take their real 0.2 s, and a
+// test can start a second change at a known point of the first. Make it before the fixture, so it
+// outlives the animations.
+class ManualAnimationClock : public QAnimationDriver {
+public:
+    ManualAnimationClock() { install(); }
+    ~ManualAnimationClock() override { uninstall(); }
+
+    qint64 elapsed() const override { return m_now; }
+
+    // Lets `span` pass: queued animation starts run first, then every running animation moves on.
+    void pass(std::chrono::milliseconds span)
+    {
+        quorvel::test::drainEvents();
+        m_now += span.count();
+        advance();
+        quorvel::test::drainEvents();
+    }
+
+    // Frames last their real length from here on (the fixture makes them instant).
+    static void useRealFrameDuration()
+    {
+        MotionDurations real = motion();
+        real.frame = MotionDurations{}.frame;
+        setMotionDurations(real);
+    }
+
+private:
+    qint64 m_now = 0;
 };
 
 // The dictation controller of the session tests, a panel state over its own defaults, and the panel

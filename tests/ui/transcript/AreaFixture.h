@@ -23,7 +23,6 @@ struct AreaFixture : test::ControllerFixture {
     PanelState state{panelDefaults, [] { return true; }};
     QWidget window;
     TranscriptArea *area;
-    int accessRequests = 0;
     QList<Remedy> remedies;
 
     AreaFixture()
@@ -32,7 +31,6 @@ struct AreaFixture : test::ControllerFixture {
         setMotionDurations(MotionDurations{0ms, 0ms, 0ms, 1200ms, 900ms});
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         area = new TranscriptArea(controller, state, &window);
-        area->setAccessibilityRequest([this] { ++accessRequests; });
         state.performRemedy = [this](Remedy remedy) { remedies << remedy; };
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);

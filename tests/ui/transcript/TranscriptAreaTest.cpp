@@ -227,7 +227,7 @@ TEST(TranscriptArea, AHistoryProblemShowsItsBannerOnTop)
     EXPECT_EQ(area.historyBanner()->actionButton(), nullptr);
 }
 
-TEST(TranscriptArea, TheNoticeAsksForPermissionOrGoesAway)
+TEST(TranscriptArea, TheNoticeSaysWhatPastingNeedsAndGoesAway)
 {
     AreaFixture f;
     f.openRecord(QStringLiteral("раз"));
@@ -235,8 +235,15 @@ TEST(TranscriptArea, TheNoticeAsksForPermissionOrGoesAway)
     f.settle();
     AccessibilityNotice *notice = f.area->accessibilityNotice();
     ASSERT_TRUE(f.shows(notice));
-    notice->allowButton()->click();
-    EXPECT_EQ(f.accessRequests, 1);
+    // X11 has nothing to grant: the notice names the session pasting needs, as the dictation page does,
+    // and offers no button that could not help.
+    QStringList texts;
+    for (QLabel *label : notice->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Чтобы быстрая диктовка вставляла текст сама, нужен сеанс X11 с "
+                                              "расширением XTEST. Сейчас текст в буфере — вставьте его через Ctrl+V.")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(notice->findChildren<QAbstractButton *>(), QList<QAbstractButton *>{notice->laterButton()});
     notice->laterButton()->click();
     EXPECT_FALSE(f.controller.needsAccessibility());
     f.settle();

@@ -117,7 +117,7 @@ TEST(SettingsPageScreenshots, Dictation)
 {
     installKeyboardLayout(std::make_shared<x11::X11KeyboardLayout>(x11::XcbConnection::open()));
     Model model;
-    DictationTopic page(model.settings, model.state, model.center, model.delays, [] {});
+    DictationTopic page(model.settings, model.state, model.center, model.delays);
     show(&page);
     savePage(&page, QStringLiteral("dictation"));
 
@@ -187,7 +187,7 @@ TEST(SettingsPageScreenshots, Microphone)
         {QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"), QStringLiteral("Встроенный микрофон"), true},
         {QStringLiteral("alsa_input.usb-Headset-00.mono-fallback"), QStringLiteral("Гарнитура USB"), false},
     };
-    MicrophoneTopic page(model.settings, [&] { return devices; });
+    MicrophoneTopic page(model.settings, MicrophoneTopic::DeviceSource::fixed(devices));
     show(&page);
     savePage(&page, QStringLiteral("microphone-default"));
     model.settings.setMicrophoneUID(devices[1].uid);
