@@ -3,11 +3,13 @@
 
 #include "base/DefaultsStore.h"
 #include "base/async/SharedResult.h"
+#include "core/account/AccountStore.h"
 #include "core/api/ServerError.h"
 #include "core/history/HistoryStore.h"
 #include "core/hotkeys/KeyboardLayoutLookup.h"
 #include "core/settings/AppSettings.h"
 #include "engine/session/DictationController.h"
+#include "platform/TokenStorage.h"
 #include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/XcbConnection.h"
 #include "ui/controls/FloatingPanel.h"
@@ -28,6 +30,7 @@
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -113,7 +116,11 @@ public:
 struct PanelWorld {
     PanelWorld()
         : settings(defaults, false), history(std::nullopt, clock),
-          controller(history, settings, nullptr, deps.record(),
+          // Signed in (its status refresh goes to a closed local port and changes nothing), so the settings
+          // face opens on the topic asked for.
+          account(QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}), defaults,
+                  std::make_shared<HeldToken>()),
+          controller(history, settings, &account, deps.record(),
                      std::make_unique<CursorBadge>([](BadgeState &) { return std::unique_ptr<BadgeSurface>(); }),
                      std::shared_ptr<FrontmostApplication>(), clock),
           state(panelDefaults, [] { return true; })
@@ -134,6 +141,7 @@ struct PanelWorld {
         shown = add(QStringLiteral("Нужно написать письмо команде про релиз в пятницу и приложить список изменений."),
                     at(3, 10, 9, 30), 61);
         clock.set(at(3, 10, 12, 0));
+        account.load();
         controller.ownProcessID = 1;
         // Key names come from the keyboard layout, as in the application.
         if (auto connection = x11::XcbConnection::open()) {
@@ -170,11 +178,20 @@ struct PanelWorld {
         settings.setMode(ModeChoice::custom(mode.id));
     }
 
+    // A token that is always there.
+    class HeldToken final : public TokenStorage {
+    public:
+        QCoro::Task<std::optional<QString>> read() override { co_return QStringLiteral("token"); }
+        QCoro::Task<void> write(QString) override { co_return; }
+    };
+
     SceneDependencies deps;
     ManualClock clock;
     MemoryDefaultsStore defaults;
     AppSettings settings;
     HistoryStore history;
+    QNetworkAccessManager network;
+    AccountStore account;
     DictationController controller;
     MemoryDefaultsStore panelDefaults;
     PanelState state;
@@ -223,6 +240,7 @@ QCoro::Task<void> panelFaces(Stage &stage)
 
     // At the settings' default size: the settings face needs the topic column beside a page.
     view = co_await showPanel(stage, *world, QSize(640, 480));
+    world->state.setSettingsTopic(SettingsTopic::dictation);
     co_await stage.click(view->dictationFace()->header()->settingsButton());
     co_await stage.settle(400ms);
     if (!qobject_cast<SettingsView *>(view->face()))
