@@ -188,10 +188,8 @@ QCoro::Task<void> splitView(Stage &stage)
     // refuses a size below the old hints.
     model.area->setMinimumSize(0, 0);
     co_await stage.settle(300ms);
-    // As narrow as the area allows, 400 x 300 at most.
-    QWidget *window = model.area->window();
-    const QSize narrow = QSize(400, 300).expandedTo(window->minimumSize()).expandedTo(window->minimumSizeHint());
-    co_await stage.resizeWindow(window, narrow);
+    // Narrower and lower than the area was shown.
+    co_await stage.resizeWindow(model.area->window(), QSize(420, 300));
     co_await stage.capture(QStringLiteral("split-narrow"));
     stage.clear();
 }
