@@ -50,6 +50,15 @@ bool BottomFade::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void BottomFade::setFadeHeight(int height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    place();
+    setVisible(m_height > 0);
+}
+
 void BottomFade::place()
 {
     if (!m_area)

@@ -22,6 +22,8 @@ public:
     BottomFade(QAbstractScrollArea *area, int height);
 
     int fadeHeight() const { return m_height; }
+    // A short area gives its fade less room (none at 0), so that the text above it stays readable.
+    void setFadeHeight(int height);
     // What the content fades into: the colour the window shows behind it. By default the floating
     // panel's background (translucent when the panel is), else the window's own background colour.
     QColor backdrop() const;

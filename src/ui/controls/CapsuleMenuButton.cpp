@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::ui {
@@ -57,7 +58,10 @@ QRectF CapsuleMenuButton::chevronRect() const
 void CapsuleMenuButton::resizeEvent(QResizeEvent *event)
 {
     const QSize label = m_label->sizeHint();
-    m_label->setGeometry(int(m_padding), (height() - label.height()) / 2, label.width(), label.height());
+    // Narrower than its content: the label gets what is left beside the chevron (it cuts its own text).
+    const double room = width() - 2 * m_padding - spacing - symbols::boxSize(chevronSize);
+    const int labelWidth = std::max(0, std::min(label.width(), int(std::floor(room))));
+    m_label->setGeometry(int(m_padding), (height() - label.height()) / 2, labelWidth, label.height());
     PlainButton::resizeEvent(event);
 }
 

@@ -95,9 +95,9 @@ const QHash<QString, Drawing> &drawings()
           R"( C8.35 5.3 7.9 4.8 6.8 4.7 C7.9 4.6 8.35 4.1 8.5 3 Z M20 10.5 C20.15 11.6 20.6 12.1 21.7 12.2)"
           R"( C20.6 12.3 20.15 12.8 20 13.9 C19.85 12.8 19.4 12.3 18.3 12.2 C19.4 12.1 19.85 11.6 20 10.5 Z"/>)"}},
         {QStringLiteral("xmark.circle.fill"),
-         {"", R"(<path fill-rule="evenodd" d="M12 2.5 A9.5 9.5 0 1 1 11.99 2.5 Z M15.85 14.23 L14.23 15.85 L12 13.63)"
-              R"( L9.77 15.85 L8.15 14.23 L10.37 12 L8.15 9.77 L9.77 8.15 L12 10.37 L14.23 8.15 L15.85 9.77)"
-              R"( L13.63 12 Z"/>)"}},
+         // The cross is cut long and wide enough to read as a cross at 11 px (strokes of about 1.5 px).
+         {"", R"(<path fill-rule="evenodd" d="M12 1.5 A10.5 10.5 0 1 1 11.99 1.5 Z M18 16.1 L16.1 18 L12 13.9)"
+              R"( L7.9 18 L6 16.1 L10.1 12 L6 7.9 L7.9 6 L12 10.1 L16.1 6 L18 7.9 L13.9 12 Z"/>)"}},
     };
     return table;
 }

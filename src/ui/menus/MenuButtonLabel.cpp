@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::ui {
@@ -65,6 +66,26 @@ QSize MenuButtonLabel::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
+int MenuButtonLabel::narrowestWidth() const
+{
+    const double box = symbolBox();
+    if (!m_text)
+        return int(std::ceil(box));
+    const double ellipsis = QFontMetricsF(m_text->font).horizontalAdvance(QStringLiteral("…"));
+    return int(std::ceil(box + (box > 0 ? spacing : 0) + ellipsis));
+}
+
+QString MenuButtonLabel::shownText() const
+{
+    if (!m_text)
+        return {};
+    const double box = symbolBox();
+    const double room = width() - (box > 0 ? box + spacing : 0);
+    if (textWidth() <= room + 0.5)
+        return m_text->text;
+    return QFontMetricsF(m_text->font).elidedText(m_text->text, Qt::ElideRight, std::max(room, 0.0));
+}
+
 void MenuButtonLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -79,7 +100,8 @@ void MenuButtonLabel::paintEvent(QPaintEvent *)
     if (m_text) {
         painter.setFont(m_text->font);
         painter.setPen(toQColor(m_text->color));
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text->text);
+        painter.drawText(QRectF(x, 0, std::max(width() - x, 0.0), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         shownText());
     }
 }
 

@@ -11,7 +11,8 @@
 namespace quorvel::ui {
 
 // The label of a capsule menu button: an optional symbol, then an optional text, side by side and
-// vertically centred, each with its own size, weight and colour. It names the button by its text.
+// vertically centred, each with its own size, weight and colour. It names the button by its text. Given
+// less width than it asks for, it cuts the text at the end with "…" (never in the middle of a glyph).
 class MenuButtonLabel : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The narrowest the label can be: the symbol and "…" in place of the text.
+    int narrowestWidth() const;
+    // The text as it is drawn at the label's width: whole, or cut with "…".
+    QString shownText() const;
 
     static constexpr double spacing = 5;
 

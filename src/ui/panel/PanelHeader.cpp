@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::ui {
@@ -61,6 +62,7 @@ PanelHeader::PanelHeader(DictationController &dictation, PanelState &state, cons
     connect(&dictation.history(), &HistoryStore::itemsChanged, this, &PanelHeader::refresh);
     connect(&dictation.settings(), &AppSettings::recordHotKeyChanged, this, &PanelHeader::refresh);
     connect(m_mode->modeLabel(), &MenuButtonLabel::contentChanged, this, &PanelHeader::placeModeMenu);
+    connect(m_status, &StatusLine::contentChanged, this, &PanelHeader::placeModeMenu);
     refresh();
 }
 
@@ -89,11 +91,43 @@ void PanelHeader::refresh()
 
 void PanelHeader::placeModeMenu()
 {
-    const QSize size = m_mode->sizeHint();
-    m_mode->resize(size);
+    const int w = width();
     // Centred in the row between its insets, which differ by 2 px: 1 px right of the header's middle.
-    const double middle = leadingInset + (width() - leadingInset - trailingInset) / 2.0;
-    m_mode->move(int(std::lround(middle - size.width() / 2.0)), (height - size.height()) / 2);
+    const double middle = leadingInset + (w - leadingInset - trailingInset) / 2.0;
+    // The texts beside the button: the status line on the left, the hint or the settings button on the
+    // right (the row's fixed parts are laid out by their own sizes, whatever the row's state).
+    const int statusLeft = leadingInset + m_sidebar->sizeHint().width() + 10;
+    int rightLimit = w - trailingInset - m_settings->sizeHint().width();
+    if (!m_hint->isHidden())
+        rightLimit -= 10 + m_hint->sizeHint().width();
+    const double rightHalf = rightLimit - gap - middle;
+    // The widest centred button that leaves `status` px to the status line.
+    const auto buttonRoom = [&](int status) {
+        return int(std::floor(2 * std::min(middle - (statusLeft + status + gap), rightHalf)));
+    };
+
+    const int statusWhole = m_status->sizeHint().width();
+    const int statusEssential = std::min(statusWhole, m_status->essentialWidth());
+    const int buttonWhole = m_mode->sizeHint().width();
+    const int buttonNarrowest =
+        buttonWhole - m_mode->modeLabel()->sizeHint().width() + m_mode->modeLabel()->narrowestWidth();
+    int button = buttonWhole;
+    if (buttonRoom(statusEssential) < buttonWhole)
+        button = std::max(buttonNarrowest, buttonRoom(statusEssential));
+    const int buttonX = int(std::lround(middle - button / 2.0));
+    m_status->setMaximumWidth(std::clamp(buttonX - gap - statusLeft, 0, statusWhole));
+
+    m_mode->resize(button, m_mode->sizeHint().height());
+    m_mode->move(buttonX, (height - m_mode->height()) / 2);
+}
+
+bool PanelHeader::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A part of the row asked for another size (the recording time grew a digit): place again.
+    if (event->type() == QEvent::LayoutRequest)
+        placeModeMenu();
+    return handled;
 }
 
 void PanelHeader::resizeEvent(QResizeEvent *event)

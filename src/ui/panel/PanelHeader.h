@@ -25,6 +25,10 @@ QString keyHint(const DictationController &dictation, const PanelState &state);
 // The 40-px row at the top of the main column: the sidebar button, the status line, the key hint (from
 // 600 px of width on), the settings button (disabled while a dictation is busy), and the mode button
 // centred over the whole row. Below 400 px the status line leaves its texts out.
+//
+// The mode button stays centred and never covers its neighbours: the status line gets the room left of
+// the button (its text cut with "…"); when even the status's first word, indicator and time would not
+// fit beside the whole button, the button's title is cut instead, as far as "…".
 class PanelHeader : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ public:
     static constexpr int hintFrom = 600;
     static constexpr int leadingInset = 12;
     static constexpr int trailingInset = 10;
+    // The least room between the mode button and the texts beside it.
+    static constexpr int gap = 8;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,6 +57,7 @@ protected:
 private:
     void refresh();
     void placeModeMenu();
+    bool event(QEvent *event) override;
 
     DictationController &m_dictation;
     PanelState &m_state;

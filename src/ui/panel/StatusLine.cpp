@@ -15,6 +15,45 @@
 
 namespace quorvel::ui {
 
+namespace {
+
+// One line of text that asks for its whole width and, given less, shows as much as fits with "…".
+class StatusText : public QLabel {
+public:
+    explicit StatusText(const QString &text) : m_full(text) { QLabel::setText(text); }
+
+    const QString &fullText() const { return m_full; }
+
+    // The first word, with "…" when more follows.
+    QString essential() const
+    {
+        const qsizetype space = m_full.indexOf(QLatin1Char(' '));
+        return space < 0 ? m_full : m_full.left(space) + QStringLiteral("…");
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(m_full) + 1, QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().horizontalAdvance(m_full) <= width()
+                                  ? m_full
+                                  : fontMetrics().elidedText(m_full, Qt::ElideRight, width());
+        if (shown != text())
+            QLabel::setText(shown);
+    }
+
+private:
+    QString m_full;
+};
+
+} // namespace
+
 StatusLine::Content StatusLine::contentFor(const DictationPhase &phase, bool compact)
 {
     Content content;
@@ -67,6 +106,20 @@ void StatusLine::setCompact(bool compact)
     rebuild(false);
 }
 
+QString StatusLine::shownText() const
+{
+    return m_text ? static_cast<const QLabel *>(m_text.data())->text() : QString();
+}
+
+int StatusLine::essentialWidth() const
+{
+    const int whole = sizeHint().width();
+    if (!m_text)
+        return whole;
+    const auto *text = static_cast<const StatusText *>(m_text.data());
+    return whole - text->sizeHint().width() + text->fontMetrics().horizontalAdvance(text->essential()) + 1;
+}
+
 void StatusLine::rebuild(bool animated)
 {
     m_shownPhase = m_dictation.phase().kind;
@@ -97,8 +150,11 @@ void StatusLine::rebuild(bool animated)
     if (m_content.indicator != Indicator::none)
         row->addWidget(m_indicator, 0, Qt::AlignVCenter);
     if (m_content.text) {
-        auto *text = new QLabel(*m_content.text);
+        auto *text = new StatusText(*m_content.text);
         text->setFont(uiFont(12, m_content.weight));
+        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        text->setAccessibleName(*m_content.text);
+        m_text = text;
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, toQColor(m_content.color));
         text->setPalette(palette);
@@ -111,6 +167,7 @@ void StatusLine::rebuild(bool animated)
     m_row->addWidget(m_holder);
     m_holder->show();
     updateGeometry();
+    emit contentChanged();
 
     const auto duration = motion().frame;
     if (!animated || duration.count() <= 0)

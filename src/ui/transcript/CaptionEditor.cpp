@@ -116,7 +116,8 @@ void CaptionEditor::setValue(CaptionValue value)
 
 void CaptionEditor::setInsets(double side, double top)
 {
-    const QMargins insets(qRound(side), qRound(top), qRound(side), qRound(top));
+    const int horizontal = qRound(side) + linePadding;
+    const QMargins insets(horizontal, qRound(top), horizontal, qRound(top));
     if (insets == m_insets && !m_insets.isNull())
         return;
     m_insets = insets;

@@ -85,6 +85,9 @@ public:
     // lines from 19 px up, else 3.
     QTextCharFormat captionFormat(const ThemeColor &color) const;
     static double lineSpacing(double fontSize) { return fontSize >= 19 ? 5 : 3; }
+    // Room between the side inset and the text on either side, as text views conventionally keep: the
+    // text starts `sideInset` + 5 px from the editor's edge (15 + 5 lines up with a 20-px inset).
+    static constexpr int linePadding = 5;
 
     // A long dictation is one paragraph, and Qt lays out a changed paragraph whole. So the stored text
     // is cut into paragraphs of about this many units at spaces where a line wraps anyway: the space

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 
@@ -36,17 +37,22 @@ QSize DigitsLabel::minimumSizeHint() const
     return QSize(0, sizeHint().height());
 }
 
-void DigitsLabel::paintEvent(QPaintEvent *)
+void DigitsLabel::setPartSeparator(const QString &separator)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(m_font);
-    painter.setPen(toQColor(m_color, m_opacity));
-    const QFontMetricsF metrics(m_font);
-    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (m_digits.width(m_text) <= width()) {
-        m_digits.draw(painter, QPointF(0, baseline), m_text);
-        return;
+    m_separator = separator;
+    update();
+}
+
+QString DigitsLabel::shownText() const
+{
+    if (m_digits.width(m_text) <= width())
+        return m_text;
+    if (!m_separator.isEmpty()) {
+        // The parts that fit, from the first on; none when not even the first does.
+        QStringList parts = m_text.split(m_separator);
+        while (!parts.isEmpty() && m_digits.width(parts.join(m_separator)) > width())
+            parts.removeLast();
+        return parts.join(m_separator);
     }
     // Too long for the line: cut at the end with "…".
     QString shown = m_text;
@@ -55,7 +61,18 @@ void DigitsLabel::paintEvent(QPaintEvent *)
         shown.chop(1);
     if (!shown.isEmpty() && shown.back().isHighSurrogate())
         shown.chop(1);
-    m_digits.draw(painter, QPointF(0, baseline), shown + ellipsis);
+    return shown + ellipsis;
+}
+
+void DigitsLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(m_font);
+    painter.setPen(toQColor(m_color, m_opacity));
+    const QFontMetricsF metrics(m_font);
+    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    m_digits.draw(painter, QPointF(0, baseline), shownText());
 }
 
 } // namespace quorvel::ui

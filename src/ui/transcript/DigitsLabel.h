@@ -8,7 +8,9 @@
 namespace quorvel::ui {
 
 // One line of secondary text whose digits all have the same width (times, durations, counts), so
-// that the line does not jitter while the numbers change; cut with "…" when it does not fit.
+// that the line does not jitter while the numbers change; cut with "…" when it does not fit. A line of
+// parts (a meta line: "09:30 · 1:01 · 12 слов") instead drops whole parts from its end until the rest
+// fits, so no part is ever cut in half.
 class DigitsLabel : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,10 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The text is a list of parts joined by `separator`; a line too long drops whole parts from its end.
+    void setPartSeparator(const QString &separator);
+    // The text as it is drawn at the label's width.
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +35,7 @@ private:
     ThemeColor m_color;
     double m_opacity;
     QString m_text;
+    QString m_separator;
 };
 
 } // namespace quorvel::ui

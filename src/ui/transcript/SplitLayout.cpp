@@ -2,6 +2,7 @@
 
 #include "core/theme/Theme.h"
 #include "ui/controls/LayoutConstants.h"
+#include "ui/transcript/CaptionEditor.h"
 #include "ui/transcript/TranscriptTexts.h"
 
 #include <QStringList>
@@ -57,8 +58,10 @@ int sourcePaneHeight(int splitHeight)
 VersionInsets versionInsets(bool railShown)
 {
     constexpr int inset = layout::panelInset;
+    // Beside the rail the editor has no side inset; its text starts at its line padding, and the title
+    // and the placeholder bars start there too, so that text and title share one edge.
     if (railShown)
-        return {4, 0, inset - 5, 4};
+        return {CaptionEditor::linePadding, 0, inset - 5, CaptionEditor::linePadding};
     return {inset, inset - 5, 0, inset};
 }
 

@@ -18,12 +18,16 @@
 #include "ui/transcript/TranscriptTexts.h"
 #include "ui/transcript/VersionRail.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorvel::ui {
 
@@ -69,6 +73,21 @@ QHBoxLayout *paneHeader(QWidget *header, int height, int leading)
     return row;
 }
 
+constexpr int sourceHeaderHeight = 30;
+constexpr int versionHeaderHeight = 36;
+constexpr int sourceFontSize = 14;
+constexpr int versionFontSize = 17;
+constexpr int versionTopInset = 8;
+constexpr int sourceFade = 24;
+constexpr int versionFade = 28;
+
+// The height of two lines of caption text of that size.
+int twoLines(int fontSize)
+{
+    const QFontMetricsF metrics(uiFont(fontSize));
+    return int(std::ceil(2 * (metrics.lineSpacing() + CaptionEditor::lineSpacing(fontSize))));
+}
+
 ThemeColor withAlpha(ThemeColor color, double alpha)
 {
     color.alpha = alpha;
@@ -90,9 +109,10 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     sourceColumn->setContentsMargins(0, 0, 0, 0);
     sourceColumn->setSpacing(0);
     auto *sourceHeader = new QWidget;
-    auto *sourceRow = paneHeader(sourceHeader, 30, inset);
+    auto *sourceRow = paneHeader(sourceHeader, sourceHeaderHeight, inset);
     sourceRow->addWidget(paneLabel(QStringLiteral("Исходник"), 11, FontWeight::semibold, Theme::secondary));
     m_sourceMeta = new DigitsLabel(11, Theme::secondary, 0.8);
+    m_sourceMeta->setPartSeparator(QStringLiteral(" · "));
     sourceRow->addWidget(m_sourceMeta, 1);
     sourceRow->addSpacing(8 - sourceRow->spacing());
     m_sourceCopy = new CopyIcon(QStringLiteral("Скопировать исходник"));
@@ -100,13 +120,15 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     sourceColumn->addWidget(sourceHeader);
     CaptionValue source;
     source.text = TextBinding::constant(QString());
-    source.fontSize = 14;
+    source.fontSize = sourceFontSize;
     source.editable = false;
     source.topInset = 0;
     source.color = withAlpha(Theme::nsText, 0.66);
     source.sideInset = inset - 5;
     m_sourceEditor = new CaptionEditor(source);
-    new BottomFade(m_sourceEditor, 24);
+    m_sourceFade = new BottomFade(m_sourceEditor, sourceFade);
+    // The split view shares its height out itself (see refresh); the editors take what they get.
+    m_sourceEditor->setMinimumHeight(1);
     sourceColumn->addWidget(m_sourceEditor, 1);
     column->addWidget(m_sourcePane);
 
@@ -129,7 +151,7 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     m_versionColumn->setContentsMargins(0, 0, 0, 0);
     m_versionColumn->setSpacing(0);
     auto *versionHeader = new QWidget;
-    m_versionHeader = paneHeader(versionHeader, 36, inset);
+    m_versionHeader = paneHeader(versionHeader, versionHeaderHeight, inset);
     m_versionTitle = paneLabel(QString(), 12, FontWeight::semibold, Theme::text);
     m_versionHeader->addWidget(m_versionTitle);
     m_versionTime = new DigitsLabel(11, Theme::secondary);
@@ -163,12 +185,13 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
                         if (model)
                             model->setEditText(text);
                     }};
-    version.fontSize = 17;
+    version.fontSize = versionFontSize;
     version.editable = true;
-    version.topInset = 8;
+    version.topInset = versionTopInset;
     version.color = Theme::nsText;
     m_versionEditor = new CaptionEditor(version);
-    new BottomFade(m_versionEditor, 28);
+    m_versionFade = new BottomFade(m_versionEditor, versionFade);
+    m_versionEditor->setMinimumHeight(1);
     m_editorRow->addWidget(m_versionEditor, 1);
     m_versionColumn->addWidget(m_editorBox, 1);
     lower->addWidget(versionPane, 1);
@@ -201,16 +224,37 @@ void SplitView::refresh()
     const split::VersionInsets insets = split::versionInsets(railShown);
     const std::optional<CopyTarget> copied = m_state.copied();
 
-    m_sourcePane->setFixedHeight(split::sourcePaneHeight(height()));
+    m_railColumn->setVisible(railShown);
+    if (railShown)
+        m_rail->show(record, job != nullptr);
+
+    showError();
+    const int sourceLeast = sourceMinimumHeight();
+    const int versionLeast = versionMinimumHeight();
+    const int minimum = sourceLeast + 1 + versionLeast;
+    if (minimum != m_minimumHeight) {
+        m_minimumHeight = minimum;
+        updateGeometry();
+    }
+    // The source pane's share, as long as the version pane keeps two lines and its whole fade; when the
+    // room runs short, each pane keeps its two lines and the fades share what is left.
+    const int H = height();
+    int sourceHeight = 0;
+    if (H - 1 >= sourceLeast + sourceFade + versionLeast + versionFade) {
+        sourceHeight =
+            std::clamp(split::sourcePaneHeight(H), sourceLeast + sourceFade, H - 1 - versionLeast - versionFade);
+    } else {
+        const int spare = std::max(0, H - 1 - minimum);
+        sourceHeight = sourceLeast + spare * sourceFade / (sourceFade + versionFade);
+    }
+    m_sourcePane->setFixedHeight(sourceHeight);
+    m_sourceFade->setFadeHeight(std::clamp(sourceHeight - sourceLeast, 0, sourceFade));
+    m_versionFade->setFadeHeight(std::clamp(H - 1 - sourceHeight - versionLeast, 0, versionFade));
     m_sourceMeta->setText(split::sourceMeta(record));
     m_sourceCopy->setCopied(copied == CopyTarget::source(record.id));
     CaptionValue source = m_sourceEditor->value();
     source.text = TextBinding::constant(record.text);
     m_sourceEditor->setValue(source);
-
-    m_railColumn->setVisible(railShown);
-    if (railShown)
-        m_rail->show(record, job != nullptr);
 
     m_versionHeader->setContentsMargins(insets.headerLeading, 0, 12, 0);
     m_versionTitle->setText(split::versionTitle(record, job));
@@ -226,7 +270,6 @@ void SplitView::refresh()
     m_versionCopyButton->setVisible(button);
     m_versionCopyButton->setCopied(versionCopied);
     m_versionCopyButton->setEnabled(!job);
-    showError();
 
     m_skeletonBox->setVisible(job != nullptr);
     m_skeletonRow->setContentsMargins(insets.skeletonLeading, 12, inset, 0);
@@ -235,6 +278,27 @@ void SplitView::refresh()
     CaptionValue version = m_versionEditor->value();
     version.sideInset = insets.editorSide;
     m_versionEditor->setValue(version);
+}
+
+int SplitView::sourceMinimumHeight() const
+{
+    return sourceHeaderHeight + twoLines(sourceFontSize);
+}
+
+int SplitView::versionMinimumHeight() const
+{
+    int banner = 0;
+    if (m_errorBanner) {
+        const int paneWidth = width() - (m_railColumn->isVisibleTo(this) ? m_railColumn->sizeHint().width() : 0);
+        banner = m_errorBanner->hasHeightForWidth() ? m_errorBanner->heightForWidth(paneWidth)
+                                                    : m_errorBanner->sizeHint().height();
+    }
+    return versionHeaderHeight + banner + versionTopInset + twoLines(versionFontSize);
+}
+
+QSize SplitView::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), sourceMinimumHeight() + 1 + versionMinimumHeight());
 }
 
 void SplitView::showError()

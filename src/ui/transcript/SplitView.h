@@ -16,6 +16,7 @@ class DictationController;
 
 namespace quorvel::ui {
 
+class BottomFade;
 class CaptionEditor;
 class CopyButton;
 class CopyIcon;
@@ -33,6 +34,10 @@ class VersionRail;
 // shown version's editable text, or pulsing bars while a rewrite runs), with the version rail at its
 // left from two versions up (a running rewrite counts as one). It keeps no data of its own: the owner
 // hands it the current record and it reads the controller and the panel state.
+//
+// However short it gets, each text keeps two whole lines: the source pane gives up its share first,
+// then the bottom fades get shorter; the split view asks its owner for at least the height of two lines
+// of each text (with the error banner at its wrapped height).
 class SplitView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +65,12 @@ public:
     SkeletonText *skeleton() const { return m_skeleton; }
     CaptionEditor *versionEditor() const { return m_versionEditor; }
     QHBoxLayout *versionHeader() const { return m_versionHeader; }
+
+    QSize minimumSizeHint() const override;
+    // The least heights of the panes: header and two whole lines of text (the version pane's with its
+    // error banner, when shown, at the split view's width).
+    int sourceMinimumHeight() const;
+    int versionMinimumHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -95,6 +106,9 @@ private:
     QWidget *m_editorBox;
     CaptionEditor *m_versionEditor;
     QHBoxLayout *m_editorRow;
+    int m_minimumHeight = 0;
+    BottomFade *m_sourceFade;
+    BottomFade *m_versionFade;
 };
 
 } // namespace quorvel::ui

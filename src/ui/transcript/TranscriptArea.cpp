@@ -21,6 +21,39 @@
 
 namespace quorvel::ui {
 
+namespace {
+
+// The room the unsaved bar takes at the bottom of the column while it comes up. The bar keeps its
+// whole height at the slot's top and the slot shows as much of it as it is high, so the bar moves up
+// from the bottom edge instead of being squeezed.
+class BarSlot : public QWidget {
+public:
+    explicit BarSlot(QWidget *bar) : m_bar(bar)
+    {
+        m_bar->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(0);
+    }
+
+    // How far the bar has come up, 0 to 1.
+    void reveal(double shown)
+    {
+        setFixedHeight(qRound(shown * m_bar->sizeHint().height()));
+        setVisible(shown > 0);
+    }
+
+    QSize sizeHint() const override { return QSize(m_bar->sizeHint().width(), height()); }
+    QSize minimumSizeHint() const override { return QSize(m_bar->minimumSizeHint().width(), height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_bar->setGeometry(0, 0, width(), m_bar->sizeHint().height()); }
+
+private:
+    QWidget *m_bar;
+};
+
+} // namespace
+
 TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state, QWidget *parent)
     : QWidget(parent), m_dictation(dictation), m_state(state)
 {
@@ -56,15 +89,11 @@ TranscriptArea::TranscriptArea(DictationController &dictation, PanelState &state
     m_column->addWidget(m_captionColumn, 1);
 
     m_unsaved = new UnsavedBar(dictation);
-    m_unsaved->hide();
-    m_column->addWidget(m_unsaved);
+    auto *slot = new BarSlot(m_unsaved);
+    slot->hide();
+    m_column->addWidget(slot);
     m_unsavedReveal = new Transition(
-        0,
-        [this](double shown) {
-            m_unsaved->setMaximumHeight(qRound(shown * UnsavedBar::barHeight));
-            m_unsaved->setVisible(shown > 0);
-        },
-        this);
+        0, [slot](double shown) { slot->reveal(shown); }, this);
 
     m_fade = new FadeOverlay(this);
 

@@ -32,6 +32,7 @@ TranscriptFooter::TranscriptFooter(DictationController &dictation, PanelState &s
     palette.setColor(QPalette::WindowText, toQColor(Theme::secondary));
     m_hint->setPalette(palette);
     row->addWidget(m_hint);
+    m_meta->setPartSeparator(QStringLiteral(" · "));
     row->addWidget(m_meta, 1);
     row->addStretch();
     row->addSpacing(8 - row->spacing());

@@ -16,9 +16,9 @@ UnsavedBar::UnsavedBar(DictationController &dictation, QWidget *parent)
       m_discard(new PillButton(QStringLiteral("Не сохранять"), std::nullopt, false, 26)),
       m_save(new PillButton(QStringLiteral("Сохранить"), std::nullopt, false, 26))
 {
-    // The area reveals it by its maximum height; its own height is the bar's.
+    // Always its whole height: the area reveals it by moving it up from the bottom edge.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setMaximumHeight(barHeight);
+    setFixedHeight(barHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "ui/support/PanelFixture.h"
 
 #include "ui/controls/IconButton.h"
+#include "ui/kit/Symbols.h"
 #include "ui/menus/MenuButtonLabel.h"
 #include "ui/panel/MiniSpinner.h"
 #include "ui/panel/ModeMenu.h"
@@ -9,6 +10,7 @@
 #include "ui/panel/StatusLine.h"
 #include "ui/panel/Timecode.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,95 @@ TEST(PanelHeader, TheModeButtonIsCentredOnePixelRightOfTheMiddle)
         EXPECT_LE(std::abs((2 * button.y() + button.height()) - PanelHeader::height), 1) << width;
     }
 }
+
+// The header at the panel's least and default widths, in every phase, with the shortest built-in mode
+// title and with a custom mode name of the longest length allowed: the mode button and the status line
+// never overlap, nothing passes the header's edges, and a text that does not fit is cut with "…" to a
+// width it really fits in (never drawn whole and clipped).
+struct HeaderGeometryCase {
+    const char *name;
+    int width;
+    Kind phase;
+    bool longMode;
+    // What the status line must show at least: its first word whole (empty: no text, compact).
+    QString statusStart;
+};
+
+void PrintTo(const HeaderGeometryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HeaderGeometryTable : public ::testing::TestWithParam<HeaderGeometryCase> {};
+
+TEST_P(HeaderGeometryTable, StatusAndModeButtonShareTheRowWithoutOverlapping)
+{
+    const HeaderGeometryCase &c = GetParam();
+    PanelFixture f;
+    const QString longName = QStringLiteral("Деловое письмо партнёрам");
+    ASSERT_EQ(longName.size(), 24);
+    if (c.longMode)
+        f.settings.setMode(ModeChoice::custom(f.addCustomMode(longName, QStringLiteral("x")).id));
+    PanelHeader header(f.controller, f.state, f.clock);
+    header.resize(c.width, PanelHeader::height);
+    header.show();
+    enterPhase(f, c.phase);
+    drainEvents();
+
+    const QRect row = header.rect();
+    const StatusLine *status = header.statusLine();
+    const ModeMenu *mode = header.modeMenu();
+    for (const QWidget *child : header.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible()) {
+            EXPECT_TRUE(row.contains(child->geometry())) << child->metaObject()->className();
+        }
+    }
+    // Side by side, at least the gap apart, on either side of the button.
+    EXPECT_LE(status->geometry().right() + PanelHeader::gap, mode->geometry().left());
+    EXPECT_LE(mode->geometry().right() + PanelHeader::gap, header.settingsButton()->geometry().left());
+    // The status line's parts all lie inside it.
+    for (const QWidget *part : status->findChildren<QWidget *>()) {
+        if (part->isVisible()) {
+            EXPECT_LE(part->mapTo(status, QPoint(part->width(), 0)).x(), status->width())
+                << part->metaObject()->className();
+        }
+    }
+
+    // The status text: whole, or cut with "…" into a width that holds it, and never less than its first word.
+    const QString shown = status->shownText();
+    if (c.statusStart.isEmpty()) {
+        EXPECT_TRUE(shown.isEmpty());
+    } else {
+        const QLabel *text = status->findChild<QLabel *>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(shown == status->content().text || shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->width()) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.statusStart)) << shown.toStdString();
+    }
+    // The mode title: whole, or cut with "…" into the room its label has.
+    const MenuButtonLabel *label = mode->modeLabel();
+    const QString title = label->shownText();
+    EXPECT_TRUE(title == label->text()->text || (title.endsWith(QStringLiteral("…")) && title.size() > 1))
+        << title.toStdString();
+    EXPECT_LE(label->geometry().right(), mode->width());
+    EXPECT_LE(QFontMetricsF(label->text()->font).horizontalAdvance(title),
+              label->width() - symbols::boxSize(label->symbol()->pixels) - MenuButtonLabel::spacing + 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderGeometryTable,
+    ::testing::Values(
+        HeaderGeometryCase{"DefaultStartingAsIs", 460, Kind::starting, false, QStringLiteral("Включаю")},
+        HeaderGeometryCase{"DefaultStartingLongMode", 460, Kind::starting, true, QStringLiteral("Включаю")},
+        HeaderGeometryCase{"DefaultRecordingLongMode", 460, Kind::recording, true, QStringLiteral("Запись")},
+        HeaderGeometryCase{"DefaultFinishingLongMode", 460, Kind::finishing, true, QStringLiteral("Дораспознаю…")},
+        HeaderGeometryCase{"DefaultIdleLongMode", 460, Kind::idle, true, QStringLiteral("Quorvel")},
+        HeaderGeometryCase{"DefaultErrorLongMode", 460, Kind::error, true, QStringLiteral("Ошибка")},
+        HeaderGeometryCase{"JustWideEnoughForTextsStarting", 400, Kind::starting, true, QStringLiteral("Включаю")},
+        HeaderGeometryCase{"LeastRecordingLongMode", 380, Kind::recording, true, QString()},
+        HeaderGeometryCase{"LeastStartingLongMode", 380, Kind::starting, true, QString()},
+        HeaderGeometryCase{"WideWithHintLongMode", 600, Kind::error, true, QStringLiteral("Ошибка")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ModeMenu, LabelAndTooltipFollowTheContextApplicationsMode)
 {

@@ -47,7 +47,7 @@ TEST(SplitLayout, TheRailCountsVersionsAndARunningRewrite)
         EXPECT_EQ(split::showsRail(split::railCount(record, c.job)), c.rail);
     }
     EXPECT_EQ(split::versionInsets(false), (split::VersionInsets{20, 15, 0, 20}));
-    EXPECT_EQ(split::versionInsets(true), (split::VersionInsets{4, 0, 15, 4}));
+    EXPECT_EQ(split::versionInsets(true), (split::VersionInsets{5, 0, 15, 5}));
 }
 
 TEST(SplitLayout, ThresholdsOfHeightAndWidth)
@@ -123,14 +123,14 @@ TEST(SplitView, TheVersionPaneFollowsTheRecordAndItsRewrite)
          QStringLiteral("* o"),
          QStringLiteral("Чистка"),
          false,
-         4},
+         5},
         {"a rewrite over a version",
          {QStringLiteral("Раз.")},
          true,
          QStringLiteral("(*) o"),
          QStringLiteral("Для ИИ…"),
          true,
-         4},
+         5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
