@@ -5,15 +5,17 @@
 //
 // Targets (medians):
 // - start to ready (tray icon shown, hot keys grabbed, token loaded from the keyring, history loaded,
-//   event loop idle: the program's "Ready:" line): at most 100 ms, and at most 2.5 times the floor, a
+//   event loop idle: the program's "Ready:" line): at most 100 ms, and at most 1.5 times the floor, a
 //   bare Qt program built into this benchmark (tray icon, hidden frameless panel of twenty labels,
 //   Qt Multimedia linked, a libpulse context opened) measured in the same run. Both are timed from
 //   the moment the process is started to the line arriving here, so both pay fork, exec and loading.
 //   rss_mb: the resident memory at ready.
 // - resident memory after start and one quick dictation (Alt+R held for a second of audio from a
-//   timer-driven microphone), the panel hidden: at most 40 MB.
-// - wake-ups of the main thread while idle with the panel hidden, counted over 10 s (voluntary and
-//   involuntary context switches of the main thread): at most one a second.
+//   timer-driven microphone), the panel hidden: at most 40 MB; the log names what the megabytes over
+//   the floor are, mapping by mapping.
+// - wake-ups of the whole program while idle with the panel hidden, counted over 30 s (voluntary and
+//   involuntary context switches of every thread): at most one a second; the log names the threads
+//   that woke.
 #include "FloorProgram.h"
 #include "TimerMicrophone.h"
 #include "support/PrivateXServerMain.h"
@@ -36,13 +38,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -53,6 +58,9 @@ using namespace quorvel;
 using namespace std::chrono_literals;
 
 namespace {
+
+// How long the program is watched while idle.
+constexpr std::chrono::seconds idleWindow{30};
 
 // Runs the event loop until `done` holds or `limit` passes, sleeping between events as a program does.
 bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
@@ -135,12 +143,47 @@ public:
         return double(procField(QStringLiteral("/proc/%1/status").arg(m_process.processId()), "VmRSS").value_or(0)) /
                1024.0;
     }
-    // Every time the main thread was taken off the processor: it slept and woke, or was preempted.
-    qint64 mainThreadSwitches() const
+    // Every time a thread of the program was taken off the processor: it slept and woke, or was
+    // preempted. Summed over the threads alive now, each over its whole life, by thread id.
+    QMap<QString, qint64> threadSwitches() const
     {
-        const QString path = QStringLiteral("/proc/%1/task/%1/status").arg(m_process.processId());
-        return procField(path, "voluntary_ctxt_switches").value_or(0) +
-               procField(path, "nonvoluntary_ctxt_switches").value_or(0);
+        QMap<QString, qint64> switches;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
+        for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString path = tasks + u'/' + thread + QStringLiteral("/status");
+            switches[thread] = procField(path, "voluntary_ctxt_switches").value_or(0) +
+                               procField(path, "nonvoluntary_ctxt_switches").value_or(0);
+        }
+        return switches;
+    }
+    // Resident kB by what is mapped: a file by its name, the heap, anonymous memory, stacks.
+    QMap<QString, qint64> residentByMapping() const
+    {
+        QMap<QString, qint64> resident;
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(m_process.processId()));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return resident;
+        QString current;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            if (QChar::fromLatin1(line.at(0)).isDigit() || (line.at(0) >= 'a' && line.at(0) <= 'f')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                current = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')).section(u'/', -1)
+                                             : QStringLiteral("[anon]");
+                if (current.startsWith(QStringLiteral("[stack")))
+                    current = QStringLiteral("[stacks]");
+            } else if (line.startsWith("Rss:")) {
+                resident[current] += line.mid(4).trimmed().split(' ').first().toLongLong();
+            }
+        }
+        return resident;
+    }
+    QString mainThread() const { return QString::number(m_process.processId()); }
+    QString threadName(const QString &thread) const
+    {
+        QFile comm(QStringLiteral("/proc/%1/task/%2/comm").arg(m_process.processId()).arg(thread));
+        return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : thread;
     }
     const QByteArray &output() const { return m_output; }
 
@@ -299,6 +342,7 @@ void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
     if (!ready(state))
         return;
     double rss = 0;
+    double floorRss = 0;
     for (auto _ : state) {
         std::unique_ptr<Child> program = g_world->startProgram();
         if (!program->waitFor("Ready: signed in") || !g_world->dictate(*program)) {
@@ -307,13 +351,32 @@ void BM_ResidentMemoryAfterOneDictation(benchmark::State &state)
             state.SkipWithError(why.constData());
             return;
         }
-        // The badge's delayed hide, and the clipboard given back, settle first.
-        QDeadlineTimer settle(1500ms);
-        runUntil([&] { return settle.hasExpired(); }, 3s);
+        // The badge's delayed hide, the clipboard given back and the free memory returned (3 s after the
+        // dictation) settle first.
+        QDeadlineTimer settle(4s);
+        runUntil([&] { return settle.hasExpired(); }, 5s);
         rss = program->residentMegabytes();
         state.SetIterationTime(rss);
+        // What the megabytes over the bare program are: resident memory by mapping, the floor's
+        // subtracted (the floor measured ready, in this run).
+        std::unique_ptr<Child> floor = g_world->startFloor();
+        if (floor->waitFor("Ready: ")) {
+            const QMap<QString, qint64> mine = program->residentByMapping();
+            const QMap<QString, qint64> bare = floor->residentByMapping();
+            floorRss = floor->residentMegabytes();
+            QList<std::pair<qint64, QString>> over;
+            for (auto each = mine.cbegin(); each != mine.cend(); ++each)
+                over.append({each.value() - bare.value(each.key(), 0), each.key()});
+            std::sort(over.begin(), over.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            QStringList lines;
+            for (qsizetype i = 0; i < std::min<qsizetype>(over.size(), 14); ++i)
+                lines << QStringLiteral("%1 %2 kB").arg(over[i].second).arg(over[i].first);
+            qInfo("resident after one dictation %.1f MB, the floor %.1f MB; over the floor by mapping: %s", rss,
+                  floorRss, qPrintable(lines.join(", ")));
+        }
     }
     state.counters["rss_mb"] = rss;
+    state.counters["floor_rss_mb"] = floorRss;
 }
 BENCHMARK(BM_ResidentMemoryAfterOneDictation)->UseManualTime()->Iterations(1)->Repetitions(3);
 
@@ -322,6 +385,8 @@ void BM_IdleWakeupsPerSecond(benchmark::State &state)
     if (!ready(state))
         return;
     double perSecond = 0;
+    double mainPerSecond = 0;
+    qsizetype threads = 0;
     for (auto _ : state) {
         std::unique_ptr<Child> program = g_world->startProgram();
         if (!program->waitFor("Ready: signed in")) {
@@ -330,13 +395,35 @@ void BM_IdleWakeupsPerSecond(benchmark::State &state)
         }
         QDeadlineTimer settle(1s);
         runUntil([&] { return settle.hasExpired(); }, 2s);
-        const qint64 before = program->mainThreadSwitches();
-        QDeadlineTimer window(10s);
-        runUntil([&] { return window.hasExpired(); }, 11s);
-        perSecond = double(program->mainThreadSwitches() - before) / 10.0;
+        // Every thread counts: one born during the window counts from its birth; one that ended during
+        // it cannot be read any more and is named in a warning (none should, while idle).
+        const QMap<QString, qint64> before = program->threadSwitches();
+        QDeadlineTimer window(idleWindow);
+        runUntil([&] { return window.hasExpired(); }, idleWindow + 1s);
+        const QMap<QString, qint64> after = program->threadSwitches();
+        qint64 total = 0;
+        QStringList busiest;
+        for (auto each = after.cbegin(); each != after.cend(); ++each) {
+            const qint64 switches = each.value() - before.value(each.key(), 0);
+            total += switches;
+            if (switches > 0)
+                busiest << QStringLiteral("%1 %2").arg(program->threadName(each.key())).arg(switches);
+        }
+        // Who woke, for the closing note.
+        qInfo("idle wake-ups over %llds by thread: %s", qlonglong(idleWindow.count()), qPrintable(busiest.join(", ")));
+        for (auto each = before.cbegin(); each != before.cend(); ++each) {
+            if (!after.contains(each.key()))
+                qWarning("a thread ended while the program was idle: %s", qPrintable(each.key()));
+        }
+        const double seconds = std::chrono::duration<double>(idleWindow).count();
+        perSecond = double(total) / seconds;
+        mainPerSecond = double(after.value(program->mainThread()) - before.value(program->mainThread())) / seconds;
+        threads = after.size();
         state.SetIterationTime(perSecond);
     }
     state.counters["wakeups_per_s"] = perSecond;
+    state.counters["main_thread_wakeups_per_s"] = mainPerSecond;
+    state.counters["threads"] = double(threads);
 }
 BENCHMARK(BM_IdleWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 

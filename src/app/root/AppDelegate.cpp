@@ -38,6 +38,12 @@ AppDelegate::AppDelegate(AppParts parts, QObject *parent)
       m_account(m_parts.api, *m_parts.defaults, tokenStorageOf(m_parts)),
       m_panelState(*m_parts.defaults, m_parts.isTrusted), m_history(m_parts.historyFolder, *m_parts.clock)
 {
+    m_memoryRelease.setSingleShot(true);
+    m_memoryRelease.setInterval(m_parts.memoryReleaseDelay);
+    connect(&m_memoryRelease, &QTimer::timeout, this, [this] {
+        if (m_parts.releaseFreeMemory && !(m_dictation && m_dictation->isBusy()))
+            m_parts.releaseFreeMemory();
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -55,7 +61,14 @@ DictationController &AppDelegate::dictation()
                     qInfo("Insertion: %s%s", qPrintable(describe(outcome)),
                           failed ? " (the unprocessed text: its rewrite failed)" : "");
                 });
-        connect(m_dictation.get(), &DictationController::phaseChanged, this, [this] { logPhase(); });
+        connect(m_dictation.get(), &DictationController::phaseChanged, this, [this] {
+            logPhase();
+            // Once, a while after the last dictation ended: never on the way to its paste.
+            if (m_dictation->isBusy())
+                m_memoryRelease.stop();
+            else if (m_parts.releaseFreeMemory)
+                m_memoryRelease.start();
+        });
     }
     return *m_dictation;
 }
@@ -120,6 +133,10 @@ void AppDelegate::start()
     if (m_started)
         return;
     m_started = true;
+    // The stored token is read first, so the secret service's round trips run while the steps below
+    // do their work; the account takes what was read at step 11, so what the user sees keeps the
+    // order below (the status refresh still follows the token).
+    m_account.beginReadingToken();
     QCoreApplication::instance()->installEventFilter(this);
     // 1. The single-instance check ran in main before this object was made, so that a later
     //    launch never reads the history.
@@ -131,7 +148,7 @@ void AppDelegate::start()
             self->updater().checkThroughFramework();
     };
     statusItem().refreshIcon();     // 6
-    if (m_parts.startCrashReporter) // 7
+    if (m_parts.startCrashReporter) // 7: the crash handler and the hang watchdog
         m_parts.startCrashReporter();
     registerHotKeys();       // 8
     observeHotKeySettings(); // 9
@@ -141,7 +158,12 @@ void AppDelegate::start()
     connect(
         &m_account, &AccountStore::isLoadedChanged, this,
         [this] {
-            QTimer::singleShot(0, this, [this] { qInfo("Ready: %s", m_account.token() ? "signed in" : "signed out"); });
+            QTimer::singleShot(0, this, [this] {
+                qInfo("Ready: %s", m_account.token() ? "signed in" : "signed out");
+                // What waited for the start-up to end: the reports earlier runs left.
+                if (m_parts.deliverCrashReports)
+                    m_parts.deliverCrashReports();
+            });
         },
         Qt::SingleShotConnection);
     m_account.load();                                                                 // 11

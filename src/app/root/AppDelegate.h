@@ -12,10 +12,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,8 +54,14 @@ struct AppParts {
     std::function<bool()> isTrusted;
     // Makes the dictation controller over its live record.
     std::function<std::unique_ptr<DictationController>(HistoryStore &, AppSettings &, AccountStore &)> makeDictation;
-    // Starts the diagnostics reporter (the crash handler, the hang watchdog, the upload of old reports).
+    // Starts the diagnostics reporter's capture (the crash handler, the hang watchdog), at start-up.
     std::function<void()> startCrashReporter;
+    // Uploads the reports earlier runs left; once the application is ready.
+    std::function<void()> deliverCrashReports;
+    // Gives the memory the process freed back to the system, a while after each dictation ended (its
+    // audio, recognition and clipboard buffers are freed by then); null: nothing.
+    std::function<void()> releaseFreeMemory;
+    std::chrono::milliseconds memoryReleaseDelay{3000};
     // Opens a web page in the desktop's browser.
     std::function<void(const QUrl &)> openUrl;
     ui::StatusItemEnvironment statusItem;
@@ -141,6 +149,7 @@ private:
     std::unique_ptr<ui::StatusItemController> m_statusItem;
     std::unique_ptr<TriggerRouter> m_triggers;
 
+    QTimer m_memoryRelease;
     bool m_started = false;
     bool m_reregistrationScheduled = false;
     int m_registrations = 0;

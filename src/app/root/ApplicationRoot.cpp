@@ -10,6 +10,8 @@
 
 #include <QDesktopServices>
 
+#include <malloc.h>
+
 namespace quorvel {
 
 std::unique_ptr<AppDelegate> launchApplication(ApplicationOptions options)
@@ -31,8 +33,12 @@ std::unique_ptr<AppDelegate> launchApplication(ApplicationOptions options)
             adjust(live);
         return makeLiveController(history, settings, account, HotKeyCenter::shared(), std::move(live), platform);
     };
-    if (options.startCrashReporter)
-        parts.startCrashReporter = [] { CrashReporter::shared().start(); };
+    if (options.startCrashReporter) {
+        parts.startCrashReporter = [] { CrashReporter::shared().startCapture(); };
+        parts.deliverCrashReports = [] { CrashReporter::shared().start(); };
+    }
+    // glibc keeps freed memory of every thread's arena; a dictation frees a few megabytes at its end.
+    parts.releaseFreeMemory = [] { ::malloc_trim(0); };
     parts.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     parts.statusItem = std::move(options.statusItem);
     parts.updateFeed = QString::fromUtf8(build::updateFeed);

@@ -50,19 +50,29 @@ void AccountStore::load()
         return;
     m_loading = true;
     // Started here, not on a later turn: the read takes its place in the storage order now, ahead of
-    // any write or erase that comes after this call.
-    runLoad(QPointer<AccountStore>(this), m_storage);
+    // any write or erase that comes after this call (an early read took it earlier still).
+    const bool early = m_earlyRead.has_value();
+    QCoro::Task<std::optional<QString>> reading = early ? std::move(*m_earlyRead) : m_storage->read();
+    m_earlyRead.reset();
+    runLoad(QPointer<AccountStore>(this), std::move(reading), early ? m_decisionsBeforeEarlyRead : m_tokenDecisions);
 }
 
-QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, std::shared_ptr<TokenStorage> storage)
+void AccountStore::beginReadingToken()
+{
+    if (m_earlyRead || m_loading || m_isLoaded)
+        return;
+    m_decisionsBeforeEarlyRead = m_tokenDecisions;
+    m_earlyRead.emplace(m_storage->read());
+}
+
+QCoro::Task<void> AccountStore::runLoad(QPointer<AccountStore> self, QCoro::Task<std::optional<QString>> reading,
+                                        quint64 decided)
 {
     SharedResult<> ended = self->m_loadEnded;
     const auto endLoading = qScopeGuard([ended]() mutable { ended.set(); });
     try {
-        const quint64 decided = self->m_tokenDecisions;
         std::optional<QString> token;
         try {
-            QCoro::Task<std::optional<QString>> reading = storage->read();
             std::optional<QString> stored = co_await reading;
             token = std::move(stored);
         } catch (...) {

@@ -50,6 +50,10 @@ public:
     // Reads the stored token, marks the store loaded and then refreshes the account status. Once: a
     // second call while loading or after it does nothing.
     void load();
+    // Begins reading the stored token now, so the read runs while the caller does other work; load()
+    // then takes what it read instead of reading again. Nothing else changes until load(): the token,
+    // the loaded flag and the status refresh stay its own. Once, and only before load().
+    void beginReadingToken();
 
     // The token. A caller that comes before the stored token was read starts the loading if needed and
     // waits for all of it, the first status refresh included, so it sees a revoked session already
@@ -92,7 +96,8 @@ signals:
     void tokenChanged();
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<AccountStore> self, std::shared_ptr<TokenStorage> storage);
+    static QCoro::Task<void> runLoad(QPointer<AccountStore> self, QCoro::Task<std::optional<QString>> reading,
+                                     quint64 decided);
     // Fire and forget: each swallows every failure.
     static QCoro::Task<void> eraseStoredToken(QCoro::Task<void> erase);
     static QCoro::Task<void> endServerSession(QuorvelAPI api, QString token);
@@ -118,6 +123,9 @@ private:
     std::optional<QString> m_token;
 
     bool m_loading = false;
+    // The read begun ahead of load(), and the token decisions made before it began.
+    std::optional<QCoro::Task<std::optional<QString>>> m_earlyRead;
+    quint64 m_decisionsBeforeEarlyRead = 0;
     SharedResult<> m_loadEnded;
     // Counts the decisions about the session (a login being installed, a sign-out).
     quint64 m_decision = 0;

@@ -64,11 +64,11 @@ QString CrashReporter::defaultSpoolFolder()
     return data + u'/' + app + QStringLiteral("/diagnostics");
 }
 
-void CrashReporter::start()
+void CrashReporter::startCapture()
 {
-    if (m_started || !m_spool)
+    if (m_capturing || !m_spool)
         return;
-    m_started = true;
+    m_capturing = true;
     const QByteArray version = QuorvelAPI::appVersion().toUtf8();
     if (m_spool->open()) {
         m_spool->armCrashHandler(version);
@@ -76,6 +76,14 @@ void CrashReporter::start()
         connect(m_watchdog, &HangWatchdog::hangEnded, this, [this](const QString &path) { enqueue(path); });
         m_watchdog->start();
     }
+}
+
+void CrashReporter::start()
+{
+    if (m_started || !m_spool)
+        return;
+    m_started = true;
+    startCapture();
     const QStringList records = m_spool->pendingRecords();
     for (const QString &record : records)
         enqueue(record);

@@ -45,8 +45,11 @@ public:
     // "<generic data folder>/Quorvel/diagnostics" ("Quorvel Dev" for a development build).
     static QString defaultSpoolFolder();
 
-    // Claims a session in the spool, installs the crash handler, starts the hang watchdog and delivers
-    // the records that ended sessions left. Once; later calls do nothing.
+    // Claims a session in the spool, installs the crash handler and starts the hang watchdog: what must
+    // run early, so a crash or hang of the start-up itself is recorded. Once; later calls do nothing.
+    void startCapture();
+    // startCapture() if it has not run, then delivers the records that ended sessions left (the
+    // application does this once it is ready: nothing there is urgent). Once; later calls do nothing.
     void start();
 
     // Uploads each payload (the JSON of one report) in the order given; one that is not a JSON object
@@ -72,6 +75,7 @@ private:
     const QuorvelAPI m_api;
     const DiagnosticsConstants m_constants;
     std::unique_ptr<DiagnosticsSpool> m_spool;
+    bool m_capturing = false;
     bool m_started = false;
     HangWatchdog *m_watchdog = nullptr;
     QList<Pending> m_queue;

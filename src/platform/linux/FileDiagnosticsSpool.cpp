@@ -1,6 +1,7 @@
 #include "platform/linux/FileDiagnosticsSpool.h"
 
 #include "platform/linux/CrashHandler.h"
+#include "platform/linux/GlibMainLoopWatch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -123,6 +124,11 @@ QString FileDiagnosticsSpool::writeHangRecord(int sequence, const QByteArray &co
 {
     const QString path = hangRecordPath(m_folder, m_session, sequence);
     return writeRecord(path, contents) ? path : QString();
+}
+
+bool FileDiagnosticsSpool::watchMainLoop(MainLoopObserver *observer)
+{
+    return watchGlibMainLoop(observer);
 }
 
 QString FileDiagnosticsSpool::hangRecordPath(const QString &folder, const QString &session, int sequence)

@@ -46,6 +46,8 @@ public:
     QStringList pendingRecords() const override;
     std::optional<QByteArray> take(const QString &record, qint64 maxBytes) override;
     QString writeHangRecord(int sequence, const QByteArray &contents) override;
+    // Through GLib's main loop, which Qt's event dispatcher runs on this system (see GlibMainLoopWatch).
+    bool watchMainLoop(MainLoopObserver *observer) override;
 
     static QString hangRecordPath(const QString &folder, const QString &session, int sequence);
     // Writes a record in one piece (a temporary file renamed over the old one), readable by its owner only.

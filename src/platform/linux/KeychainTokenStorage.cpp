@@ -1,15 +1,17 @@
 #include "platform/linux/KeychainTokenStorage.h"
 
 #include "BuildConfig.h"
+#include "base/async/Channel.h"
 #include "platform/KeychainError.h"
 
 #include <QStringDecoder>
-
-#include <QCoro/QCoroSignal>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace quorvel {
 
@@ -17,27 +19,17 @@ namespace {
 
 const QString releaseService = QStringLiteral("app.quorvel.mac");
 
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
+// What a job of the library ended with, carried back to the thread that asked.
+struct JobOutcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QByteArray data;
 };
 
-template <typename Job> using JobPointer = std::unique_ptr<Job, DeleteLater>;
-
-// A job that reports to us only: it never deletes itself under the awaiting coroutine, and never
-// falls back to a plain-text file.
-template <typename Job> JobPointer<Job> makeJob(const QString &service)
-{
-    JobPointer<Job> job(new Job(service));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(KeychainTokenStorage::account);
-    return job;
-}
-
-KeychainError errorOf(const QKeychain::Job &job)
+KeychainError errorOf(const JobOutcome &outcome)
 {
     qint32 status = KeychainError::otherError;
-    switch (job.error()) {
+    switch (outcome.error) {
     case QKeychain::CouldNotDeleteEntry:
         status = KeychainError::couldNotDelete;
         break;
@@ -56,16 +48,59 @@ KeychainError errorOf(const QKeychain::Job &job)
     default:
         break;
     }
-    return KeychainError(status, job.errorString());
+    return KeychainError(status, outcome.errorString);
 }
 
-// Runs a job to its end. The job starts on a later turn of the event loop, so its finished signal
-// cannot come before the wait is in place.
-QCoro::Task<void> finish(QKeychain::Job *job)
+// Every job of the library runs on one thread of its own ("Quorvel.keychain"), made on first use and
+// kept for the life of the process: the library's job queue belongs to the thread that first used it,
+// and loading the secret service's libraries and its first round trips then never hold up the main
+// thread (the start-up reads the token while it builds everything else). The thread's loop sleeps
+// while no job runs. An object that lives there receives the jobs.
+QObject &keychainThreadObject()
 {
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await finished;
+    static QObject *const object = [] {
+        auto *thread = new QThread();
+        thread->setObjectName(QStringLiteral("Quorvel.keychain"));
+        auto *receiver = new QObject();
+        receiver->moveToThread(thread);
+        thread->start();
+        return receiver;
+    }();
+    return *object;
+}
+
+// Runs one job on the keychain thread and gives its outcome on the calling thread (whose event loop
+// resumes the caller). A job that reports to us only: it never deletes itself under us, and never
+// falls back to a plain-text file.
+template <typename Job> QCoro::Task<JobOutcome> runJob(QString service, std::function<void(Job &)> configure)
+{
+    auto [sender, receiver] = Channel<JobOutcome>::create();
+    QMetaObject::invokeMethod(
+        &keychainThreadObject(),
+        [service, configure = std::move(configure), sender = std::move(sender)]() mutable {
+            auto *job = new Job(service);
+            job->setAutoDelete(false);
+            job->setInsecureFallback(false);
+            job->setKey(KeychainTokenStorage::account);
+            if (configure)
+                configure(*job);
+            QObject::connect(job, &QKeychain::Job::finished, job, [job, sender]() mutable {
+                JobOutcome outcome{job->error(), job->errorString(), {}};
+                if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>)
+                    outcome.data = job->binaryData();
+                sender.push(std::move(outcome));
+                sender.finish();
+                job->deleteLater();
+            });
+            job->start();
+        },
+        Qt::QueuedConnection);
+    auto receiving = receiver.next();
+    std::optional<JobOutcome> outcome = co_await receiving;
+    if (!outcome)
+        throw KeychainError(KeychainError::otherError, QStringLiteral("the keychain thread gave no answer"));
+    JobOutcome result = std::move(*outcome);
+    co_return result;
 }
 
 } // namespace
@@ -86,17 +121,15 @@ QString KeychainTokenStorage::keychainServiceFor(const QString &bundleIdentifier
 
 QCoro::Task<std::optional<QString>> KeychainTokenStorage::read()
 {
-    const JobPointer<QKeychain::ReadPasswordJob> job = makeJob<QKeychain::ReadPasswordJob>(m_service);
-    QCoro::Task<void> finishing = finish(job.get());
-    co_await finishing;
-    if (job->error() == QKeychain::EntryNotFound)
+    QCoro::Task<JobOutcome> running = runJob<QKeychain::ReadPasswordJob>(m_service, {});
+    const JobOutcome outcome = co_await running;
+    if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        throw errorOf(*job);
+    if (outcome.error != QKeychain::NoError)
+        throw errorOf(outcome);
 
-    const QByteArray data = job->binaryData();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString token = decoder.decode(data);
+    const QString token = decoder.decode(outcome.data);
     if (decoder.hasError() || token.isEmpty())
         co_return std::nullopt;
     co_return token;
@@ -105,19 +138,17 @@ QCoro::Task<std::optional<QString>> KeychainTokenStorage::read()
 QCoro::Task<void> KeychainTokenStorage::write(QString token)
 {
     if (token.isEmpty()) {
-        const JobPointer<QKeychain::DeletePasswordJob> job = makeJob<QKeychain::DeletePasswordJob>(m_service);
-        QCoro::Task<void> finishing = finish(job.get());
-        co_await finishing;
-        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-            throw errorOf(*job);
+        QCoro::Task<JobOutcome> running = runJob<QKeychain::DeletePasswordJob>(m_service, {});
+        const JobOutcome outcome = co_await running;
+        if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+            throw errorOf(outcome);
         co_return;
     }
-    const JobPointer<QKeychain::WritePasswordJob> job = makeJob<QKeychain::WritePasswordJob>(m_service);
-    job->setTextData(token);
-    QCoro::Task<void> finishing = finish(job.get());
-    co_await finishing;
-    if (job->error() != QKeychain::NoError)
-        throw errorOf(*job);
+    QCoro::Task<JobOutcome> running = runJob<QKeychain::WritePasswordJob>(
+        m_service, [token](QKeychain::WritePasswordJob &job) { job.setTextData(token); });
+    const JobOutcome outcome = co_await running;
+    if (outcome.error != QKeychain::NoError)
+        throw errorOf(outcome);
 }
 
 } // namespace quorvel

@@ -34,7 +34,6 @@ SettingsMenuButton::SettingsMenuButton(const QString &title, bool isField, std::
 {
     setFont(isField ? uiFont(12.5) : uiFont(12, FontWeight::medium));
     setFocusPolicy(Qt::TabFocus);
-    setMaximumWidth(isField ? fieldMaxWidth : QWIDGETSIZE_MAX);
     setSizePolicy(isField ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleRole(this, QAccessible::ComboBox);
     setTitle(title);
@@ -45,6 +44,9 @@ void SettingsMenuButton::setTitle(const QString &title)
     m_title = title;
     // The title is the menu's value; its name comes from its row's label.
     setAccessibleValue(this, title);
+    // Field look: as wide as offered, up to 260 or, for a longer title, up to the title's whole width.
+    if (m_field)
+        setMaximumWidth(std::max(fieldMaxWidth, idealWidth()));
     updateGeometry();
     update();
 }
@@ -64,15 +66,20 @@ int SettingsMenuButton::minimumHeight() const
     return m_field ? 28 : 26;
 }
 
+int SettingsMenuButton::idealWidth() const
+{
+    return int(std::ceil(2 * padding() + m_text.width(m_title) + spacing() + symbols::boxSize(chevronSize)));
+}
+
 QSize SettingsMenuButton::sizeHint() const
 {
-    double width = 2 * padding() + m_text.width(m_title) + spacing() + symbols::boxSize(chevronSize);
+    int width = idealWidth();
     if (m_field)
-        width = std::min<double>(width, fieldMaxWidth);
+        width = std::min(width, fieldMaxWidth);
     else
-        width = std::max<double>(width, compactMinWidth);
+        width = std::max(width, compactMinWidth);
     const double height = std::max<double>(minimumHeight(), m_text.height());
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    return QSize(width, int(std::ceil(height)));
 }
 
 QSize SettingsMenuButton::minimumSizeHint() const

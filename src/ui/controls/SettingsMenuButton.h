@@ -11,7 +11,8 @@ namespace quorvel::ui {
 
 // The settings' menu control: the current choice and "chevron.up.chevron.down" in a well that lights
 // up under the pointer. Field look: 12.5 px text, chevrons at the trailing edge, padding 9, at least 28
-// high, as wide as offered up to 260. Compact look: 12 px medium, padding 10, at least 26 high and
+// high, as wide as offered up to 260, or up to the whole title when that is longer (the title is cut only
+// where the place offered is too narrow for it). Compact look: 12 px medium, padding 10, at least 26 high and
 // 120 wide, sized to its content. A click, Space or Return opens the menu, built anew each time, just
 // under the control.
 class SettingsMenuButton : public WellFrame {
@@ -43,6 +44,8 @@ protected:
 private:
     void openMenu();
     double padding() const;
+    // The width that shows the whole title.
+    int idealWidth() const;
     double spacing() const;
     int minimumHeight() const;
 

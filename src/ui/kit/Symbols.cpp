@@ -81,10 +81,15 @@ const QHash<QString, Drawing> &drawings()
               R"( C7.6 12.4 9.4 10.6 10 5 Z M18 2.5 C18.3 4.8 19.2 5.7 21.5 6 C19.2 6.3 18.3 7.2 18 9.5)"
               R"( C17.7 7.2 16.8 6.3 14.5 6 C16.8 5.7 17.7 4.8 18 2.5 Z"/>)"}},
         {QStringLiteral("text.alignleft"), {R"(<path d="M4 6 H20 M4 10 H14 M4 14 H20 M4 18 H12"/>)"}},
+        // Two masks that read at 13 px: the front one filled with its eyes and smile cut out, the one
+        // behind only outlined with its frown; thin strokes for the eyes would vanish at that size.
         {QStringLiteral("theatermasks"),
-         {R"(<path d="M3 4 C6.5 5.5 10 5.5 13.5 4 V10.5 C13.5 14 11 16.5 8.2 16.5 C5.5 16.5 3 14 3 10.5 Z)"
-          R"( M15.5 8.2 C17.3 8.6 19.2 8.4 21 7.6 V14.2 C21 17.6 18.6 20.2 15.8 20.2 C14 20.2 12.4 19.2 11.5 17.6)"
-          R"( M6 9 H7.3 M9.4 9 H10.7 M6.2 12.8 C7.5 13.9 9.1 13.9 10.4 12.8 M15.7 16.5 C16.8 15.7 18.3 15.7 19.3 16.5"/>)"}},
+         {R"(<path d="M10.5 3.2 C14.2 4.6 17.8 4.6 21.5 3.2 V9.6 C21.5 13.2 19.4 15.6 16.6 16)"
+          R"( M16 11.8 C17 10.8 18.7 10.8 19.7 11.8"/>)",
+          R"(<path fill-rule="evenodd" d="M2.5 7.8 C6 9.2 10.5 9.2 14 7.8 V14.4 C14 18.4 11.5 21.2 8.25 21.2)"
+          R"( C5 21.2 2.5 18.4 2.5 14.4 Z M4.2 12.4 A1.55 1.25 0 1 0 7.3 12.4 A1.55 1.25 0 1 0 4.2 12.4 Z)"
+          R"( M9.2 12.4 A1.55 1.25 0 1 0 12.3 12.4 A1.55 1.25 0 1 0 9.2 12.4 Z M5 15.4 C6.2 18.6 10.3 18.6 11.5 15.4)"
+          R"( Z"/>)"}},
         {QStringLiteral("trash"),
          {R"(<path d="M4 6.5 H20 M9 6.5 V4.3 H15 V6.5 M6 6.5 L7 19.5 A1.6 1.6 0 0 0 8.6 21 H15.4 A1.6 1.6 0 0 0 17 19.5)"
           R"( L18 6.5 M10 10.3 V17 M14 10.3 V17"/>)"}},

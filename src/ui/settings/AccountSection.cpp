@@ -10,6 +10,7 @@
 #include "ui/controls/PillButton.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/settings/ClampedText.h"
 #include "ui/settings/LinkButton.h"
 #include "ui/settings/PlaceholderField.h"
 
@@ -161,8 +162,10 @@ QWidget *AccountSection::makeSignedIn()
     auto *row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(rowSpacing);
-    m_accountEmail = new QLabel(view);
-    m_accountEmail->setTextFormat(Qt::PlainText);
+    // A long address is cut at its end, whole in the tool tip; the button keeps its place.
+    m_accountEmail = new ClampedText(1, view);
+    m_accountEmail->setWholeTextTip(true);
+    m_accountEmail->setTextInteractionFlags(Qt::NoTextInteraction);
     m_accountEmail->setFont(uiFont(12.5, FontWeight::medium));
     setColour(m_accountEmail, Theme::text);
     row->addWidget(m_accountEmail, 1, Qt::AlignVCenter);
@@ -194,7 +197,7 @@ void AccountSection::showAccount()
     if (focus && hidden->isAncestorOf(focus))
         (signedIn ? static_cast<QWidget *>(m_signOutButton) : m_email)->setFocus(Qt::OtherFocusReason);
     hidden->setVisible(false);
-    m_accountEmail->setText(m_account.email().value_or(QString()));
+    m_accountEmail->setFullText(m_account.email().value_or(QString()));
 }
 
 void AccountSection::showForm()

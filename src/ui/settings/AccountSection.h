@@ -2,7 +2,9 @@
 
 #include "core/api/Remedy.h"
 
+#include "ui/settings/ClampedText.h"
 #include <QPointer>
+
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -57,7 +59,7 @@ public:
     PillButton *loginButton() const { return m_loginButton; }
     QLabel *messageLine() const { return m_message; }
     PillButton *remedyButton() const { return m_remedyButton; }
-    QLabel *emailLabel() const { return m_accountEmail; }
+    ClampedText *emailLabel() const { return m_accountEmail; }
     PillButton *signOutButton() const { return m_signOutButton; }
 
     // The hint under a login form without a failure.
@@ -95,7 +97,7 @@ private:
     PillButton *m_loginButton = nullptr;
     QLabel *m_message = nullptr;
     PillButton *m_remedyButton = nullptr;
-    QLabel *m_accountEmail = nullptr;
+    ClampedText *m_accountEmail = nullptr;
     PillButton *m_signOutButton = nullptr;
 };
 

@@ -84,11 +84,19 @@ void ClampedText::resizeEvent(QResizeEvent *event)
     relayout();
 }
 
+void ClampedText::setWholeTextTip(bool on)
+{
+    m_wholeTextTip = on;
+    relayout();
+}
+
 void ClampedText::relayout()
 {
     const QString shown = clamp(m_full, font(), contentsRect().width(), m_maximumLines);
     if (shown != text())
         setText(shown);
+    if (m_wholeTextTip)
+        setToolTip(shown == m_full ? QString() : m_full);
 }
 
 } // namespace quorvel::ui

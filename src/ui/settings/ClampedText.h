@@ -14,6 +14,8 @@ public:
     QString fullText() const { return m_full; }
     void setFullText(const QString &text);
     int maximumLines() const { return m_maximumLines; }
+    // Shows the whole text as the tool tip while it is cut.
+    void setWholeTextTip(bool on);
 
     // The text shown for `text` in `width` px with `font`: whole when it fits in the lines, else its first
     // lines with the last one cut and ended by "…".
@@ -27,6 +29,7 @@ private:
 
     QString m_full;
     int m_maximumLines;
+    bool m_wholeTextTip = false;
 };
 
 } // namespace quorvel::ui

@@ -26,6 +26,8 @@ namespace {
 
 constexpr double cornerRadius = 6;
 constexpr double horizontalPadding = 10;
+// Above and below a refusal that takes two lines.
+constexpr double verticalPadding = 4;
 constexpr double recordingBorderOpacity = 0.6;
 
 // Keys that only modify another key; pressed alone they are no combination.
@@ -280,8 +282,16 @@ void HotKeyRecorder::updateLook()
 
 QSize HotKeyRecorder::sizeHint() const
 {
-    const double textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    return QSize(std::max(fieldMinimumWidth, int(std::ceil(textWidth + 2 * horizontalPadding))), fieldHeight);
+    // One width whatever the field shows: the key's name and the prompt fit on one line; a refusal that
+    // is longer wraps (the field grows in height for its 1.6 s, never in width, so the column of fields
+    // stays straight).
+    const QFontMetricsF metrics(font());
+    const double widest = std::max(metrics.horizontalAdvance(m_hotKey.get().displayString()),
+                                   metrics.horizontalAdvance(localized(u"Нажмите сочетание…")));
+    const int width = std::max(fieldMinimumWidth, int(std::ceil(widest + 2 * horizontalPadding)));
+    const QRectF lines = metrics.boundingRect(QRectF(0, 0, width - 2 * horizontalPadding, QWIDGETSIZE_MAX),
+                                              Qt::AlignCenter | Qt::TextWordWrap, text());
+    return QSize(width, std::max(fieldHeight, int(std::ceil(lines.height() + 2 * verticalPadding))));
 }
 
 void HotKeyRecorder::paintEvent(QPaintEvent *)
@@ -302,7 +312,8 @@ void HotKeyRecorder::paintEvent(QPaintEvent *)
     const ThemeColor colour = m_rejection ? Theme::error : recording ? Theme::accent : Theme::text;
     painter.setPen(toQColor(colour));
     painter.setFont(font());
-    painter.drawText(bounds.adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter, text());
+    painter.drawText(bounds.adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     text());
     paintFocusRing(painter, shape);
 }
 

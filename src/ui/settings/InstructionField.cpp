@@ -2,6 +2,7 @@
 
 #include "base/Localization.h"
 #include "ui/controls/AccentCaret.h"
+#include "ui/kit/FieldLook.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -83,6 +84,10 @@ InstructionField::InstructionField(bool takesFocus, DelayedCalls &calls, QWidget
     // One element for screen readers: the editor, named; the field around it is only its frame.
     m_editor->setAccessibleName(localized(u"Инструкция"));
     setFocusProxy(m_editor);
+    // Drawn in the look of every text field: lighter under the pointer, with the accent ring while the
+    // editor holds the keyboard.
+    setAttribute(Qt::WA_Hover);
+    m_editor->installEventFilter(this);
 
     // The editor fills the field; it is placed by hand, in the same resize that fits the height (a
     // layout would follow only on its next turn, and not at all for a resize made while showing).
@@ -201,13 +206,19 @@ void InstructionField::showEvent(QShowEvent *event)
     fitHeight();
 }
 
+bool InstructionField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void InstructionField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, toQColor(Theme::fieldFill));
+    field::paint(painter, QRectF(rect()),
+                 {.enabled = isEnabled(), .hover = underMouse(), .focused = m_editor->hasFocus()}, cornerRadius);
 }
 
 } // namespace quorvel::ui

@@ -10,6 +10,7 @@
 #include "ui/controls/AccentCaret.h"
 #include "ui/controls/PanelState.h"
 #include "ui/controls/PillButton.h"
+#include "ui/controls/PlainButton.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Symbols.h"
@@ -22,17 +23,21 @@
 #include "ui/settings/ModeKey.h"
 #include "ui/settings/ModeKeyLabel.h"
 #include "ui/settings/PlaceholderField.h"
+#include "ui/settings/ReflowRow.h"
 #include "ui/settings/SettingsNote.h"
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/TopicScroll.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stop_token>
 
 namespace quorvel::ui {
@@ -51,6 +56,49 @@ bool isEmptyMode(const CustomMode &mode)
 {
     return mode.name.isEmpty() && mode.instruction.trimmed().isEmpty();
 }
+
+// "Удалить режим": the trash symbol and the text, 5 px apart as in every button with a symbol, in the
+// secondary colour and without chrome, its symbol at the page's edge like the rows above and the question
+// that replaces it. The whole rectangle takes the click.
+class DeleteModeButton : public PlainButton {
+public:
+    explicit DeleteModeButton(QWidget *parent) : PlainButton(parent)
+    {
+        setText(localized(u"Удалить режим"));
+        setFont(uiFont(textSize, FontWeight::medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const double width = symbols::boxSize(textSize) + spacing + QFontMetricsF(font()).horizontalAdvance(text());
+        return QSize(int(std::ceil(width)), buttonHeight);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = toQColor(Theme::secondary);
+        const double box = symbols::boxSize(textSize);
+        symbols::paint(painter, QRectF(0, (height() - box) / 2, box, box), QStringLiteral("trash"), textSize,
+                       FontWeight::medium, colour);
+        const QFontMetricsF metrics(font());
+        painter.setPen(colour);
+        painter.setFont(font());
+        painter.drawText(QPointF(box + spacing, height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2), text());
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(-3, 0.75, 3, -0.75), 6, 6);
+        paintFocusRing(painter, shape);
+    }
+
+private:
+    static constexpr double textSize = 12;
+    static constexpr double spacing = 5;
+    static constexpr int buttonHeight = 26;
+};
 
 QVBoxLayout *column(int spacing)
 {
@@ -377,31 +425,27 @@ QWidget *ModeEditor::buildDeleteBlock()
     auto *layout = column(0);
     block->setLayout(layout);
 
-    m_deleteButton = new QPushButton(localized(u"Удалить режим"), block);
-    m_deleteButton->setFlat(true);
-    m_deleteButton->setFont(uiFont(12, FontWeight::medium));
-    m_deleteButton->setIcon(symbols::icon(QStringLiteral("trash"), 12, FontWeight::medium, toQColor(Theme::secondary)));
+    m_deleteButton = new DeleteModeButton(block);
     m_deleteButton->setToolTip(localized(u"Программы с этим режимом перейдут на «Как есть»"));
-    m_deleteButton->setCursor(Qt::ArrowCursor);
-    QPalette palette = m_deleteButton->palette();
-    palette.setColor(QPalette::ButtonText, toQColor(Theme::secondary));
-    m_deleteButton->setPalette(palette);
     layout->addWidget(m_deleteButton, 0, Qt::AlignLeft);
-    connect(m_deleteButton, &QPushButton::clicked, this, &ModeEditor::askDelete);
+    connect(m_deleteButton, &QAbstractButton::clicked, this, &ModeEditor::askDelete);
 
+    // The question wraps beside the buttons; when not even a word of it fits there (a long name at the
+    // narrowest page), the buttons go under it.
     m_confirmation = new QWidget(block);
-    auto *row = new QHBoxLayout(m_confirmation);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
     m_question = new QLabel(m_confirmation);
     m_question->setTextFormat(Qt::PlainText);
     m_question->setFont(uiFont(12, FontWeight::medium));
-    row->addWidget(m_question, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    auto *cancel = new PillButton(localized(u"Отмена"), std::nullopt, false, 26, m_confirmation);
-    auto *confirm = new PillButton(localized(u"Удалить"), QStringLiteral("trash"), false, 26, m_confirmation);
-    row->addWidget(cancel, 0, Qt::AlignVCenter);
-    row->addWidget(confirm, 0, Qt::AlignVCenter);
+    m_question->setWordWrap(true);
+    auto *buttons = new QWidget(m_confirmation);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(10);
+    auto *cancel = new PillButton(localized(u"Отмена"), std::nullopt, false, 26, buttons);
+    auto *confirm = new PillButton(localized(u"Удалить"), QStringLiteral("trash"), false, 26, buttons);
+    buttonRow->addWidget(cancel, 0, Qt::AlignVCenter);
+    buttonRow->addWidget(confirm, 0, Qt::AlignVCenter);
+    new ReflowRow(m_question, buttons, 10, m_confirmation);
     connect(cancel, &PillButton::clicked, this, &ModeEditor::cancelDelete);
     connect(confirm, &PillButton::clicked, this, &ModeEditor::deleteMode);
     m_confirmation->hide();

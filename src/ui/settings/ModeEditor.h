@@ -13,7 +13,7 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -96,7 +96,7 @@ public:
     QWidget *checkView() const { return m_checkView; }
     SettingsSection *checkSection() const { return m_checkSection; }
     SettingsSection *deleteSection() const { return m_deleteSection; }
-    QPushButton *deleteButton() const { return m_deleteButton; }
+    QAbstractButton *deleteButton() const { return m_deleteButton; }
     QWidget *confirmation() const { return m_confirmation; }
     QLabel *question() const { return m_question; }
 
@@ -146,7 +146,7 @@ private:
     QWidget *m_checkView = nullptr;
     SettingsSection *m_checkSection = nullptr;
     SettingsSection *m_deleteSection = nullptr;
-    QPushButton *m_deleteButton = nullptr;
+    QAbstractButton *m_deleteButton = nullptr;
     QWidget *m_confirmation = nullptr;
     QLabel *m_question = nullptr;
     Transition *m_confirmationFade = nullptr;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr double textOpacity = 0.82;
 constexpr double paddingY = 2;
+// The Linux labels are words ("Alt+1", "Ctrl+Shift+1"), not the one-glyph modifiers the 30-px cap was
+// drawn for: a label wider than the cap gets this much room on each side.
+constexpr double paddingX = 6;
 
 } // namespace
 
@@ -40,7 +43,7 @@ QSize ModeKey::sizeHint() const
 {
     const double textWidth = TabularDigits(font()).width(m_label);
     const double height = QFontMetricsF(font()).height() + 2 * paddingY;
-    return QSize(int(std::ceil(std::max<double>(minimumWidth, textWidth))), int(std::ceil(height)));
+    return QSize(int(std::ceil(std::max<double>(minimumWidth, textWidth + 2 * paddingX))), int(std::ceil(height)));
 }
 
 void ModeKey::paintEvent(QPaintEvent *)

@@ -29,6 +29,7 @@ namespace {
 constexpr qsizetype builtInCount = 4;
 // The rows' own padding reaches past the page's inset, so their texts line up with the rest.
 constexpr int rowOverhang = 10;
+constexpr int newModeHeight = 26;
 
 QLabel *text(const QString &content, double size, FontWeight weight, const ThemeColor &colour, QWidget *parent)
 {
@@ -101,6 +102,8 @@ QWidget *ModesTopic::buildCustomSection()
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
+    // As high with the limit note as with the button, so the list under it stays put at five modes.
+    header->addStrut(newModeHeight);
     header->addWidget(text(localized(u"Свои"), 11, FontWeight::semibold, Theme::secondary, section), 0,
                       Qt::AlignVCenter);
     header->addStretch(1);
@@ -109,7 +112,7 @@ QWidget *ModesTopic::buildCustomSection()
     m_limitNote->setWordWrap(false);
     m_limitNote->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_limitNote, 0, Qt::AlignVCenter);
-    m_newMode = new PillButton(localized(u"Новый режим"), QStringLiteral("plus"), false, 26, section);
+    m_newMode = new PillButton(localized(u"Новый режим"), QStringLiteral("plus"), false, newModeHeight, section);
     header->addWidget(m_newMode, 0, Qt::AlignVCenter);
     connect(m_newMode, &PillButton::clicked, this, &ModesTopic::addMode);
     column->addLayout(header);

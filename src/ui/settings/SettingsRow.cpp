@@ -1,9 +1,12 @@
 #include "ui/settings/SettingsRow.h"
 
 #include "ui/kit/Fonts.h"
+#include "ui/settings/ReflowRow.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace quorvel::ui {
 
@@ -15,11 +18,11 @@ SettingsRow::SettingsRow(const QString &label, QWidget *control, QWidget *parent
     m_label->setBuddy(control);
     if (control->accessibleName().isEmpty())
         control->setAccessibleName(label);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_label, 0, Qt::AlignVCenter);
-    row->addSpacerItem(new QSpacerItem(minimumGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(control, 0, Qt::AlignVCenter);
+    // A label too long for the room beside the control wraps; one whose longest word does not fit puts
+    // the control on the next line.
+    m_label->setWordWrap(true);
+    const int gap = minimumGap + std::max(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+    new ReflowRow(m_label, control, gap, this);
 }
 
 } // namespace quorvel::ui

@@ -7,7 +7,8 @@ class QLabel;
 namespace quorvel::ui {
 
 // One line of a settings block: the label (13 px) at the leading edge and the control at the trailing
-// edge, at least 12 px apart. The label names the control for accessibility when the control has no
+// edge, at least 12 px apart. Narrower than both, the label wraps; narrower than its longest word and the
+// control, the control goes under it. The label names the control for accessibility when the control has no
 // name of its own.
 class SettingsRow : public QWidget {
     Q_OBJECT

@@ -11,7 +11,9 @@ class BottomFade;
 // The scrolling body of a settings page: its blocks in a column without spacing, padded 20 left and
 // right, 2 above and 24 below, scrolling vertically without visible scroll bars (wheel, keyboard and
 // touchpad still scroll). The visible area fades out over its lowest 28 px; the fade belongs to the
-// visible area, so it stays in place while the content scrolls under it.
+// visible area, so it stays in place while the content scrolls under it. The page is always exactly as
+// wide as the visible area (never wider: what does not fit must wrap, elide or reflow) and as tall as its
+// blocks need at that width, or the visible area when that is more; so it never scrolls past its end.
 class TopicScroll : public QScrollArea {
     Q_OBJECT
 public:
@@ -25,7 +27,14 @@ public:
 
     static constexpr int fadeHeight = 28;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Sizes the page to the visible width and the height its blocks need there.
+    void fitPage();
+
     QVBoxLayout *m_column;
     BottomFade *m_fade;
 };

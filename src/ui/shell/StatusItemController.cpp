@@ -11,29 +11,70 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorvel::ui {
 
 namespace {
 
 const QString clickHint = QStringLiteral("Клик — диктовка, правый клик — меню");
-// The desktop theme's microphone, drawn in the colours of the tray it sits in.
-const QString themeIconName = QStringLiteral("audio-input-microphone-symbolic");
 // The red of a running recording.
 constexpr QColor recordingRed(0xff, 0x45, 0x3a);
 // A grey that reads on light and dark trays alike, like the desktop's symbolic icons.
 constexpr QColor idleGrey(0xbe, 0xbe, 0xbe);
 constexpr int menuGap = 4;
+// The symbol's share of the square the tray gives the icon.
+constexpr double symbolShare = 0.8;
+
+// One of our symbols, drawn only at the size the tray asks for (trays ask for 16 to 48 pixels, and
+// each size is drawn for itself so the strokes stay sharp), centred in a square of that size.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, QColor color) : m_name(std::move(name)), m_color(color) {}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override
+    {
+        const int side = std::min(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        const QPixmap symbol = symbols::pixmap(m_name, side * symbolShare, FontWeight::medium, m_color, scale);
+        QPixmap canvas(size * scale);
+        canvas.setDevicePixelRatio(scale);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        const QSizeF symbolSize = QSizeF(symbol.size()) / scale;
+        painter.drawPixmap(QPointF(std::round((size.width() - symbolSize.width()) * scale / 2) / scale,
+                                   std::round((size.height() - symbolSize.height()) * scale / 2) / scale),
+                           symbol);
+        return canvas;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color); }
+    QString key() const override { return QStringLiteral("quorvel-symbol"); }
+
+private:
+    const QString m_name;
+    const QColor m_color;
+};
 
 QIcon symbolIcon(const QString &name, const QColor &color)
 {
-    QIcon icon;
-    // Trays ask for 16 to 48 pixels; each size is drawn for itself so the strokes stay sharp.
-    for (const int side : {16, 22, 24, 32, 48})
-        icon.addPixmap(symbols::pixmap(name, side * 0.8, FontWeight::medium, color));
-    return icon;
+    return QIcon(new SymbolIconEngine(name, color));
 }
 
 QString escapedTitle(QString title)
@@ -45,7 +86,8 @@ QString escapedTitle(QString title)
 
 QIcon StatusItemController::idleIcon()
 {
-    static const QIcon icon = QIcon::fromTheme(themeIconName, symbolIcon(QStringLiteral("mic"), idleGrey));
+    // Our own microphone, not a desktop theme's: looking a name up searches every installed theme.
+    static const QIcon icon = symbolIcon(QStringLiteral("mic"), idleGrey);
     return icon;
 }
 

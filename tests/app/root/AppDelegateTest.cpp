@@ -19,17 +19,22 @@ TEST(AppDelegateStart, MakesAndStartsEverythingInTheOrderOfTheStartUp)
     EXPECT_TRUE(world.log->entries.isEmpty()) << "the constructor makes nothing lazy and reads no token";
     EXPECT_FALSE(world.delegate->hasDictation());
 
+    QObject::connect(&world.delegate->account(), &AccountStore::isLoadedChanged,
+                     [&world] { world.log->note(QStringLiteral("account loaded")); });
     world.delegate->start();
     const HotKey dictationKey = HotKey::defaultDictation(false);
     const HotKey panelKey = HotKey::defaultPanel(false);
+    // The stored token is read first, while the rest is made; the account takes it (and then asks for
+    // its status) only after the trigger router started, in the order the user sees.
     const QStringList expected{
+        QStringLiteral("token read"),
         QStringLiteral("dictation"),
         QStringLiteral("crash reporter"),
         QStringLiteral("(status item made, callbacks installed)"),
         QStringLiteral("register %1/%2").arg(dictationKey.keyCode).arg(dictationKey.modifiers),
         QStringLiteral("register %1/%2").arg(panelKey.keyCode).arg(panelKey.modifiers),
         QStringLiteral("mouse start 2"),
-        QStringLiteral("token read"),
+        QStringLiteral("account loaded"),
     };
     ASSERT_TRUE(test::runUntil([&] { return world.delegate->account().isLoaded(); }));
     EXPECT_EQ(world.log->entries, expected);
@@ -125,6 +130,33 @@ TEST(AppDelegateQuit, QuitDuringADictationEndsItAsEscapeDoesAndKeepsItsWordsThen
     ASSERT_EQ(delegate.history().items().size(), 1);
     EXPECT_EQ(delegate.history().items().first().text, QStringLiteral("слова до выхода"));
     EXPECT_TRUE(delegate.history().items().first().cancelled);
+}
+
+TEST(AppDelegateMemory, FreeMemoryGoesBackOnceADictationHasSettledNeverWhileOneRuns)
+{
+    DelegateFixture world;
+    world.storage->stored = QStringLiteral("token-1");
+    const int &releases = world.memoryReleases;
+    AppDelegate &delegate = world.start();
+    ASSERT_TRUE(test::runUntil([&] { return delegate.account().isLoaded(); }));
+    DictationController &dictation = delegate.dictation();
+    test::drainEvents();
+    const int atStart = releases;
+
+    dictation.start(DictationKind::panel);
+    ASSERT_TRUE(test::runUntil([&] { return world.dependencies.results.has_value(); }));
+    world.dependencies.results->push({QStringLiteral("слова"), QString()});
+    // Busy for several delays: nothing is released meanwhile.
+    QDeadlineTimer busy(5 * world.memoryReleaseDelay);
+    ASSERT_TRUE(test::runUntil([&] { return busy.hasExpired(); }));
+    EXPECT_EQ(releases, atStart);
+
+    dictation.cancel();
+    ASSERT_TRUE(test::runUntil([&] { return !dictation.isBusy(); }));
+    ASSERT_TRUE(test::runUntil([&] { return releases > atStart; }));
+    QDeadlineTimer after(5 * world.memoryReleaseDelay);
+    ASSERT_TRUE(test::runUntil([&] { return after.hasExpired(); }));
+    EXPECT_EQ(releases, atStart + 1) << "once per settled dictation, not periodically";
 }
 
 } // namespace

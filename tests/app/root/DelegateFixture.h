@@ -151,6 +151,8 @@ public:
                 log->note(QStringLiteral("(status item made, callbacks installed)"));
         };
         made.openUrl = [this](const QUrl &url) { opened << url; };
+        made.releaseFreeMemory = [this] { ++memoryReleases; };
+        made.memoryReleaseDelay = memoryReleaseDelay;
         made.statusItem.makeTrayIcon = false;
         made.statusItem.trayAvailable = [] { return true; };
         return made;
@@ -179,6 +181,8 @@ public:
     bool trusted = true;
     QList<QUrl> opened;
     int quits = 0;
+    int memoryReleases = 0;
+    std::chrono::milliseconds memoryReleaseDelay{20};
     std::unique_ptr<AppDelegate> delegate;
 };
 

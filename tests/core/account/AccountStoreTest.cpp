@@ -90,6 +90,41 @@ TEST_F(AccountLoading, LoadStartsOneReadOnly)
     EXPECT_EQ(storage->log, QStringList{"read"});
 }
 
+TEST_F(AccountLoading, AReadBegunEarlyIsTheLoadsAndChangesNothingBeforeIt)
+{
+    for (const bool readEndsBeforeLoad : {true, false}) {
+        SCOPED_TRACE(readEndsBeforeLoad ? "the read ends before the load" : "the load waits for the read");
+        storage->log.clear();
+        const QString token = issueToken();
+        storage->stored = token;
+        storage->hold = true;
+        makeStore();
+        QSignalSpy tokenChanges(account.get(), &AccountStore::tokenChanged);
+        account->beginReadingToken();
+        account->beginReadingToken();
+        drainEvents();
+        ASSERT_EQ(storage->heldCount(), 1);
+        if (readEndsBeforeLoad) {
+            storage->releaseOldest();
+            drainEvents();
+        }
+        EXPECT_FALSE(account->isLoaded()) << "the token is the load's to take";
+        EXPECT_EQ(account->token(), std::nullopt);
+        EXPECT_EQ(tokenChanges.count(), 0);
+        EXPECT_EQ(requestCount(statusPath), 0) << "no refresh before the load";
+
+        account->load();
+        if (!readEndsBeforeLoad)
+            storage->releaseOldest();
+        ASSERT_TRUE(runUntil([&] { return account->isLoaded(); }));
+        EXPECT_EQ(account->token(), token);
+        ASSERT_TRUE(runUntil([&] { return requestCount(statusPath) == 1; })) << "the refresh follows the token";
+        EXPECT_EQ(storage->log, QStringList{"read"}) << "no second read";
+        account.reset();
+        server.clearRequests();
+    }
+}
+
 TEST_F(AccountLoading, AStorageThatCannotBeReadCountsAsNoToken)
 {
     storage->stored = issueToken();

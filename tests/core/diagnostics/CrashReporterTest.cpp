@@ -1,7 +1,13 @@
 #include "DiagnosticsFixture.h"
 
+#include "core/diagnostics/HangWatchdog.h"
+
+#include <QEventLoop>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <thread>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -9,6 +15,26 @@ using namespace quorvel::test;
 namespace {
 
 const QString diagnosticsPath = QStringLiteral("api/v1/diagnostics");
+
+// A spool on a system whose event loop cannot be watched: the watchdog has the loop beat.
+class Unwatched final : public DiagnosticsSpool {
+public:
+    explicit Unwatched(std::unique_ptr<DiagnosticsSpool> spool) : m_spool(std::move(spool)) {}
+    bool open() override { return m_spool->open(); }
+    bool armCrashHandler(const QByteArray &appVersion) override { return m_spool->armCrashHandler(appVersion); }
+    QStringList pendingRecords() const override { return m_spool->pendingRecords(); }
+    std::optional<QByteArray> take(const QString &record, qint64 maxBytes) override
+    {
+        return m_spool->take(record, maxBytes);
+    }
+    QString writeHangRecord(int sequence, const QByteArray &contents) override
+    {
+        return m_spool->writeHangRecord(sequence, contents);
+    }
+
+private:
+    std::unique_ptr<DiagnosticsSpool> m_spool;
+};
 
 } // namespace
 
@@ -148,16 +174,55 @@ TEST_F(SpoolDelivery, AHangIsUploadedAsSoonAsTheMainThreadIsBack)
     DiagnosticsConstants constants;
     constants.hangThreshold = std::chrono::milliseconds(100);
     constants.heartbeatInterval = std::chrono::milliseconds(10);
-    constants.watchdogInterval = std::chrono::milliseconds(10);
-    const auto reporter = makeReporter(constants);
-    reporter->start();
-    drainEvents();
+    constants.hangRecordUpdateInterval = std::chrono::milliseconds(20);
+    const struct {
+        const char *name;
+        bool watchesWaits;
+    } cases[] = {
+        {"the loop's waits watched", true},
+        {"a loop that cannot be watched beats", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = uploads().size();
+        TemporaryFolder spool;
+        auto files = std::make_unique<FileDiagnosticsSpool>(spool.path());
+        std::unique_ptr<DiagnosticsSpool> chosen = c.watchesWaits ? std::unique_ptr<DiagnosticsSpool>(std::move(files))
+                                                                  : std::make_unique<Unwatched>(std::move(files));
+        CrashReporter reporter(std::move(chosen), QuorvelAPI(&network, {server.baseURL()}), constants);
+        reporter.start();
+        drainEvents();
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the main thread hangs
-    ASSERT_TRUE(waitForUploads(1));
-    EXPECT_EQ(kinds().first(), QStringLiteral("hang"));
-    const QJsonObject hang = uploads()[0].value("payload").toObject().value("hangDiagnostics").toArray()[0].toObject();
-    EXPECT_TRUE(hang.value("ended").toBool());
-    EXPECT_GE(hang.value("durationSeconds").toDouble(), 0.1);
-    EXPECT_TRUE(QDir(folder.path()).entryList({"*.1.hang"}).isEmpty()) << "gone once its upload started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the main thread hangs
+        ASSERT_TRUE(waitForUploads(before + 1));
+        EXPECT_EQ(kinds()[before], QStringLiteral("hang"));
+        const QJsonObject hang =
+            uploads()[before].value("payload").toObject().value("hangDiagnostics").toArray()[0].toObject();
+        EXPECT_TRUE(hang.value("ended").toBool());
+        EXPECT_GE(hang.value("durationSeconds").toDouble(), 0.1);
+        EXPECT_TRUE(QDir(spool.path()).entryList({"*.1.hang"}).isEmpty()) << "gone once its upload started";
+    }
+}
+
+TEST_F(SpoolDelivery, AMainThreadAsleepInItsLoopIsIdleNotHung)
+{
+    DiagnosticsConstants constants;
+    // Long enough that a loaded machine never keeps an awake main thread off the processor that long.
+    constants.hangThreshold = std::chrono::milliseconds(200);
+    constants.hangRecordUpdateInterval = std::chrono::milliseconds(10);
+    FileDiagnosticsSpool spool(folder.path());
+    ASSERT_TRUE(spool.open());
+    HangWatchdog watchdog(spool, "1.0", constants);
+    watchdog.start();
+    ASSERT_TRUE(watchdog.watchesWaits()) << "Qt runs its loop on GLib here; nothing beats";
+
+    // No timer beats: the loop sleeps in one wait three times as long as the threshold.
+    QEventLoop loop;
+    QTimer::singleShot(3 * constants.hangThreshold, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.hang"}).isEmpty());
+
+    // The same watchdog still sees the main thread stop right after it woke.
+    QTimer::singleShot(0, [&] { std::this_thread::sleep_for(2 * constants.hangThreshold); });
+    ASSERT_TRUE(runUntil([&] { return !QDir(folder.path()).entryList({"*.1.hang"}).isEmpty(); }));
 }

@@ -86,7 +86,6 @@ int main(int argc, char **argv)
         DiagnosticsConstants constants;
         constants.hangThreshold = std::chrono::milliseconds(50);
         constants.heartbeatInterval = std::chrono::milliseconds(10);
-        constants.watchdogInterval = std::chrono::milliseconds(10);
         constants.hangRecordUpdateInterval = std::chrono::milliseconds(20);
         HangWatchdog watchdog(spool, helperVersion, constants);
         watchdog.start();

@@ -113,10 +113,14 @@ TEST(CapsuleMenuButton, BuildsANewMenuOnEveryClickUnderItsLeftEdge)
 TEST(SettingsMenuButton, FieldStaysNarrowAndCompactStaysWide)
 {
     const auto noMenu = [] { return static_cast<QMenu *>(nullptr); };
+    // A long title asks for no more than 260 but may take the whole row it is offered, so it is cut only
+    // where the row is too narrow; a short one keeps the field at 260 at most.
     SettingsMenuButton field(QStringLiteral("Очень длинное название микрофона ").repeated(4), true, noMenu);
     EXPECT_LE(field.sizeHint().width(), 260);
-    EXPECT_EQ(field.maximumWidth(), 260);
+    EXPECT_GT(field.maximumWidth(), 600);
     EXPECT_GE(field.sizeHint().height(), 28);
+    SettingsMenuButton shortField(QStringLiteral("Встроенный"), true, noMenu);
+    EXPECT_EQ(shortField.maximumWidth(), 260);
     SettingsMenuButton compact(QStringLiteral("Нет"), false, noMenu);
     EXPECT_GE(compact.sizeHint().width(), 120);
     EXPECT_GE(compact.sizeHint().height(), 26);

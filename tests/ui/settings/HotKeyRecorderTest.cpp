@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
@@ -235,6 +236,22 @@ TEST_F(Recorder, StoppingLeavesARefusalOnShowForItsTime)
     EXPECT_EQ(first->shownText(), needsModifier);
     delays.advance(1600ms);
     EXPECT_EQ(first->shownText(), stored.displayString());
+}
+
+TEST_F(Recorder, TheFieldKeepsItsWidthWhileItPromptsAndRefuses)
+{
+    const int width = first->sizeHint().width();
+    EXPECT_GE(width, HotKeyRecorder::fieldMinimumWidth);
+    first->toggle();
+    EXPECT_EQ(first->sizeHint().width(), width);
+    press(xR, Qt::Key_R, Qt::NoModifier, "r");
+    ASSERT_EQ(first->shownText(), needsModifier);
+    EXPECT_EQ(first->sizeHint().width(), width);
+    // The refusal wraps in that width instead: every line of it is inside the field.
+    const QRect text =
+        QFontMetrics(first->font())
+            .boundingRect(QRect(0, 0, width - 20, 1000), Qt::AlignCenter | Qt::TextWordWrap, needsModifier);
+    EXPECT_LE(text.height(), first->sizeHint().height());
 }
 
 TEST_F(Recorder, TheGlobalKeysAreBackBeforeTheNewKeyIsWritten)

@@ -104,6 +104,19 @@ TEST_F(ModesTopicTest, TheCustomSectionFollowsTheNumberOfModes)
     }
 }
 
+TEST_F(ModesTopicTest, TheListStaysPutWhenTheFifthModeTakesTheButtonsPlace)
+{
+    makeModes(4);
+    page->resize(451, 600);
+    page->show();
+    drainEvents();
+    const int top = page->rows().first()->mapTo(page.get(), QPoint(0, 0)).y();
+    f.addMode(QStringLiteral("E"), QStringLiteral("Инструкция"));
+    drainEvents();
+    ASSERT_TRUE(page->limitNote()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->rows().first()->mapTo(page.get(), QPoint(0, 0)).y(), top);
+}
+
 TEST_F(ModesTopicTest, KeysFollowPositionsAndTheQuickKey)
 {
     f.settings.setQuickHotKey({HotKey::keyCodeR, HotKey::optionMask});

@@ -69,9 +69,12 @@ private:
 // signed in when asked (its status refresh goes to a closed local port and changes nothing).
 class SettingsFixture {
 public:
-    explicit SettingsFixture(bool signedIn = false)
+    // `email` is the address the account store remembers from an earlier login.
+    explicit SettingsFixture(bool signedIn = false, std::optional<QString> email = std::nullopt)
         : settings(defaults, false), history(std::nullopt, clock), state(defaults, [this] { return trusted; })
     {
+        if (email)
+            defaults.setValue(QStringLiteral("accountEmail"), *email);
         ui::MotionDurations instant;
         instant.highlight = std::chrono::milliseconds(0);
         ui::setMotionDurations(instant);

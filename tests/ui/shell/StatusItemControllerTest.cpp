@@ -259,6 +259,18 @@ TEST(StatusItemController, IconsAreMonochromeWhenIdleAndRedWhenBusy)
         }
     EXPECT_EQ(idleColoured, 0);
     EXPECT_GT(busyRed, 30) << "a filled red microphone";
+
+    // Drawn for each size a tray asks for, filling the square it is given.
+    for (const int side : {16, 22, 48}) {
+        SCOPED_TRACE(side);
+        const QImage drawn = StatusItemController::idleIcon().pixmap(side).toImage();
+        ASSERT_EQ(drawn.size(), QSize(side, side));
+        int covered = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                covered += drawn.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+        EXPECT_GT(covered, side * side / 20) << "the microphone, not an empty square";
+    }
 }
 
 } // namespace
