@@ -7,11 +7,14 @@
 #include "engine/insertion/Inserter.h"
 #include "engine/recognition/RecognitionDriver.h"
 #include "engine/session/DictationController.h"
+#include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/LogindActivity.h"
 #include "platform/multimedia/SoundEffectPlayer.h"
 #include "platform/x11/X11Compositor.h"
 #include "platform/x11/X11FrontmostApplication.h"
 #include "ui/badge/BadgeWindow.h"
+
+#include <QTimer>
 
 namespace quorvel {
 namespace {
@@ -41,7 +44,12 @@ LiveDependencyParts makeLiveParts(const QuorvelAPI &api, const DesktopPlatform &
                                                      DictationDependencies::InsertCompletion done) {
         inserter->insert(text, target, std::move(done));
     };
-    parts.frontmost = std::make_shared<x11::X11FrontmostApplication>(platform.connection());
+    // The programs' own names, read from their desktop entries on the first idle turn after the
+    // start, so that no dictation's start waits for the folders to be read.
+    auto names = std::make_shared<DesktopEntryNames>();
+    QTimer::singleShot(0, [names] { names->load(); });
+    parts.frontmost = std::make_shared<x11::X11FrontmostApplication>(
+        platform.connection(), [names](const QString &windowClass) { return names->nameForWindowClass(windowClass); });
     parts.activity = std::make_shared<LogindActivity>();
     parts.sounds = std::make_shared<SoundEffectPlayer>();
     parts.api = api;

@@ -237,8 +237,12 @@ void AppDelegate::showSettings()
 
 void AppDelegate::hidePanelIfKey()
 {
+    // Asked of the window system: the dictation key is held now, and its grab has already made the
+    // toolkit treat the panel as having lost the keyboard.
     ui::FloatingPanel *window = m_panel ? m_panel->panel() : nullptr;
-    if (window && window->isActiveWindow())
+    if (!window || !window->isVisible())
+        return;
+    if (m_parts.holdsKeyboard ? m_parts.holdsKeyboard(*window) : window->isActiveWindow())
         window->hide();
 }
 

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
@@ -52,6 +53,10 @@ struct AppParts {
     std::shared_ptr<MouseTrigger> mouseTrigger;
     // Whether synthetic input and input devices are ours (X11 with XTEST).
     std::function<bool()> isTrusted;
+    // Whether the window holds the keyboard as the window system sees it, also while a global key is
+    // held (its grab takes the keyboard from the toolkit's view of the window). Null: the toolkit's
+    // active window.
+    std::function<bool(const QWidget &)> holdsKeyboard;
     // Makes the dictation controller over its live record.
     std::function<std::unique_ptr<DictationController>(HistoryStore &, AppSettings &, AccountStore &)> makeDictation;
     // Starts the diagnostics reporter's capture (the crash handler, the hang watchdog), at start-up.

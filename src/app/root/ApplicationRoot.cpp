@@ -7,8 +7,11 @@
 #include "core/hotkeys/HotKeyCenter.h"
 #include "engine/insertion/Inserter.h"
 #include "engine/session/DictationController.h"
+#include "platform/x11/X11FocusModel.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 
 #include <malloc.h>
 
@@ -26,6 +29,14 @@ std::unique_ptr<AppDelegate> launchApplication(ApplicationOptions options)
     parts.hotKeys = &HotKeyCenter::shared();
     parts.mouseTrigger = platform.mouseTrigger();
     parts.isTrusted = [inserter = &platform.inserter()] { return inserter->isTrusted(); };
+    // The panel's window is an X window of the same server only when the toolkit draws on X.
+    if (platform.hasDisplay() && QGuiApplication::platformName() == QStringLiteral("xcb"))
+        parts.holdsKeyboard = [connection = platform.connection()](const QWidget &window) {
+            const bool holds =
+                x11::X11FocusModel::holdsInputFocus(connection->connection(), xcb_window_t(window.winId()));
+            connection->scheduleRead();
+            return holds;
+        };
     parts.makeDictation = [&platform, api = options.api, adjust = std::move(options.adjustParts)](
                               HistoryStore &history, AppSettings &settings, AccountStore &account) {
         LiveDependencyParts live = makeLiveParts(api, platform);

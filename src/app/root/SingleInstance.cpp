@@ -1,11 +1,15 @@
 #include "app/root/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
+
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -45,13 +49,41 @@ QString SingleInstance::lockPath() const
     return m_lock.fileName();
 }
 
+bool SingleInstance::ownerIsRunning() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // Unreadable, garbage, no process number or process 0: nobody owns it.
+    if (!m_lock.getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    // The number of this very process: left by an earlier run whose number came round again.
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    // QLockFile has already found the process running under the program's name; a process of another
+    // user is not ours either (our runtime folder is ours alone).
+    const QFileInfo process(QStringLiteral("/proc/%1").arg(pid));
+    return !process.exists() || process.ownerId() == ::getuid();
+}
+
 bool SingleInstance::claim()
 {
     QDir().mkpath(m_folder);
     // tryLock removes a stale lock (its process no longer runs) and takes it.
     if (!m_lock.tryLock(0)) {
-        if (m_lock.error() == QLockFile::LockFailedError)
-            return false;
+        if (m_lock.error() == QLockFile::LockFailedError) {
+            if (ownerIsRunning())
+                return false;
+            // A lock no running Quorvel of this user holds. Removing it fails while a process holds
+            // its file lock (one that has just made it and not yet written its number): that one is
+            // the first instance, and this launch asks it to show its panel.
+            qInfo("Single instance: taking over the lock %s, which no running Quorvel holds",
+                  qPrintable(m_lock.fileName()));
+            if (!m_lock.removeStaleLockFile() || !m_lock.tryLock(0))
+                return false;
+            listen();
+            return true;
+        }
         // A folder we cannot write must not keep the user from dictating: run, unguarded.
         qWarning("Single instance: cannot create the lock file %s; running without the check",
                  qPrintable(m_lock.fileName()));

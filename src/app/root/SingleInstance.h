@@ -14,8 +14,9 @@ namespace quorvel {
 // One application per user session. The first process takes a lock file and listens on a local
 // socket beside it, both in the user's runtime folder; a later launch finds the lock taken and asks the
 // first, over the socket, to show its panel. The lock is taken before anything else is loaded, so a
-// later launch never reads the history or the settings. A lock whose process is gone (a crash, a
-// kill) is stale and taken over. Main thread.
+// later launch never reads the history or the settings. A lock that no running Quorvel of this user
+// holds (its process is gone after a crash or a kill, or the file is unreadable, garbage or names
+// process 0) is stale and taken over. Main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ signals:
     void reopenRequested();
 
 private:
+    // Whether the lock names a process that may be a running Quorvel of this user.
+    bool ownerIsRunning() const;
     void listen();
     void acceptConnections();
     void tryToAsk(int attemptsLeft, std::shared_ptr<std::function<void(bool)>> done);

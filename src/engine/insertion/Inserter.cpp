@@ -116,9 +116,12 @@ QCoro::Task<void> Inserter::deliver(QString text, std::optional<qint32> expected
             completion(InsertOutcome::copiedModifiersHeld);
             co_return;
         }
-        if (expectedProcess) {
+        if (expectedProcess || m_env.ownProcess) {
             const std::optional<qint32> front = m_env.frontmostApp();
-            if (!front || *front != *expectedProcess) {
+            const bool changed = expectedProcess && (!front || *front != *expectedProcess);
+            // Our own window in front (the panel kept the keyboard): the text would land in it.
+            const bool ours = front && m_env.ownProcess && *front == *m_env.ownProcess;
+            if (changed || ours) {
                 copyOnly(text);
                 completed = true;
                 completion(InsertOutcome::copiedAppChanged);

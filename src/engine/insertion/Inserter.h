@@ -44,6 +44,9 @@ public:
         std::function<QCoro::Task<bool>()> focusedFieldIsSecure;
         // The process of the application in front; none when there is none.
         std::function<std::optional<qint32>()> frontmostApp;
+        // This program's process: a text is never pasted into its own windows (it is copied instead,
+        // as when another application came to the front). None: every process may receive it.
+        std::optional<qint32> ownProcess;
         // Shift, Control, Alt or Super is held (lock keys do not count).
         std::function<bool()> modifiersHeld;
         // Posts the paste keystroke to the application in front.

@@ -3,6 +3,8 @@
 #include "core/trace/TraceLog.h"
 #include "engine/insertion/PasteKeystroke.h"
 
+#include <QCoreApplication>
+
 namespace quorvel {
 
 Inserter::Environment liveEnvironment(InsertionSeams seams)
@@ -12,6 +14,7 @@ Inserter::Environment liveEnvironment(InsertionSeams seams)
     env.isTrusted = [input = seams.input] { return input->isAvailable(); };
     env.focusedFieldIsSecure = [focus = seams.focus] { return focusedFieldIsSecure(focus); };
     env.frontmostApp = [window = seams.activeWindow] { return window->processIdentifier(); };
+    env.ownProcess = qint32(QCoreApplication::applicationPid());
     env.modifiersHeld = [input = seams.input] { return input->modifiersHeld(); };
     env.pressPaste = [input = seams.input, window = seams.activeWindow] { pressPaste(*input, *window); };
     return env;

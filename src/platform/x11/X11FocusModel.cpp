@@ -49,4 +49,26 @@ void X11FocusModel::setTakesFocus(xcb_connection_t *connection, xcb_window_t win
     xcb_flush(connection);
 }
 
+bool X11FocusModel::holdsInputFocus(xcb_connection_t *connection, xcb_window_t window)
+{
+    if (!connection || window == XCB_WINDOW_NONE)
+        return false;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+    xcb_window_t current = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+    // The focus may sit on a child of the window; a few levels up reach the top-level one.
+    for (int level = 0; level < 8; ++level) {
+        if (current == XCB_WINDOW_NONE || current == XCB_INPUT_FOCUS_POINTER_ROOT)
+            return false;
+        if (current == window)
+            return true;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr), &std::free);
+        if (!tree || tree->parent == XCB_WINDOW_NONE || tree->parent == tree->root)
+            return false;
+        current = tree->parent;
+    }
+    return false;
+}
+
 } // namespace quorvel::x11

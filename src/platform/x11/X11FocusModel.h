@@ -13,6 +13,10 @@ namespace quorvel::x11 {
 class X11FocusModel {
 public:
     static void setTakesFocus(xcb_connection_t *connection, xcb_window_t window, bool takes);
+    // Whether the server's input focus is on the window or inside it. A global key's grab leaves the
+    // focus where it is (the toolkit is told its window lost the keyboard while the key is down), so
+    // this still answers for the window the user worked in.
+    static bool holdsInputFocus(xcb_connection_t *connection, xcb_window_t window);
 };
 
 } // namespace quorvel::x11

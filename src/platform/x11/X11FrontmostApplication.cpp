@@ -23,8 +23,8 @@ constexpr int maximumAncestors = 8;
 
 } // namespace
 
-X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<XcbConnection> connection)
-    : m_connection(std::move(connection))
+X11FrontmostApplication::X11FrontmostApplication(std::shared_ptr<XcbConnection> connection, DisplayName displayName)
+    : m_connection(std::move(connection)), m_displayName(std::move(displayName))
 {
 }
 
@@ -107,7 +107,12 @@ std::optional<RunningApplication> X11FrontmostApplication::current() const
     if (window == XCB_WINDOW_NONE)
         return std::nullopt;
     const std::optional<QString> appClass = windowClass(window);
-    const RunningApplication app{windowProcess(window), appClass, appClass};
+    std::optional<QString> name = appClass;
+    if (appClass && m_displayName) {
+        if (std::optional<QString> shown = m_displayName(*appClass))
+            name = std::move(shown);
+    }
+    const RunningApplication app{windowProcess(window), appClass, name};
     // Replies read here may have brought events along; let the connection hand them on.
     m_connection->scheduleRead();
     return app;

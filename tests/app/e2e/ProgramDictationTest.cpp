@@ -23,7 +23,10 @@
 #include "../../apps/paste_target/SampleClipboard.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,23 @@ using namespace std::chrono_literals;
 using test::ProgramHome;
 using test::QuorvelProgram;
 using test::TargetApp;
+
+// Where a window is on the screen (xdotool); empty when it cannot say.
+QRect windowGeometry(qint64 window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+    if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+        return {};
+    QHash<QByteArray, int> values;
+    for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> pair = line.trimmed().split('=');
+        if (pair.size() == 2)
+            values.insert(pair[0], pair[1].toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
 
 // The backend of the whole executable, in this process, and the keyring on the desktop's bus.
 struct Backend {
@@ -202,6 +222,64 @@ TEST_F(ProgramDictationTest, HeldDictationKeyPastesTheSpokenWordsAndGivesTheClip
             return !clipboard.isEmpty() && clipboard.first() == sampleClipboard().first();
         },
         10s));
+}
+
+TEST_F(ProgramDictationTest, HeldDictationKeyWhileThePanelHoldsTheKeyboardPastesIntoTheWindowBehindIt)
+{
+    std::unique_ptr<QuorvelProgram> program = startSignedIn();
+    ASSERT_NE(program, nullptr);
+    TargetApp target;
+    ASSERT_TRUE(prepare(target));
+
+    // A panel dictation: a tap starts it, a second tap stops it; the panel shows its words.
+    qsizetype sockets = backend->handler->records().size();
+    keyboard.tap({optionKey, rKey});
+    ASSERT_TRUE(test::runUntil([&] { return heard(sockets, 3 * devserver::ScriptedRecognizer::halfSecond); }, 20s))
+        << program->output().toStdString();
+    keyboard.tap({optionKey, rKey});
+    ASSERT_TRUE(
+        test::runUntil([&] { return savedRecords().size() == 1 && program->outputContains("Dictation: idle"); }, 20s))
+        << program->output().toStdString();
+    // The panel: the program's largest window on screen.
+    qint64 panel = 0;
+    QRect frame;
+    for (const qint64 shown : program->visibleWindows()) {
+        const QRect geometry = windowGeometry(shown);
+        if (geometry.width() * geometry.height() > frame.width() * frame.height()) {
+            panel = shown;
+            frame = geometry;
+        }
+    }
+    ASSERT_FALSE(frame.isEmpty()) << "the panel is not on screen";
+
+    // A click into the panel's text: the panel takes the keyboard from the target.
+    keyboard.movePointer(qint16(frame.center().x()), qint16(frame.center().y()));
+    keyboard.pressButton(1);
+    keyboard.releaseButton(1);
+    x11::X11ActiveWindow window(x11::XcbConnection::open());
+    ASSERT_TRUE(test::runUntil([&] { return window.processIdentifier() == qint32(program->pid()); }, 10s))
+        << "the panel did not take the keyboard";
+
+    // Alt+R held: a quick dictation, which puts the panel away so the target gets the keyboard back.
+    sockets = backend->handler->records().size();
+    keyboard.press(optionKey);
+    keyboard.press(rKey);
+    ASSERT_TRUE(test::runUntil([&] { return heard(sockets, 4 * devserver::ScriptedRecognizer::halfSecond); }, 20s))
+        << program->output().toStdString();
+    keyboard.release(rKey);
+    keyboard.release(optionKey);
+
+    ASSERT_TRUE(test::runUntil([&] { return program->outputContains("Insertion: "); }, 30s))
+        << program->output().toStdString();
+    EXPECT_TRUE(program->outputContains("Insertion: pasted")) << program->output().toStdString();
+    const QList<Transcript> records = savedRecords();
+    ASSERT_EQ(records.size(), 2);
+    const QString text = records.first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("one"))) << text.toStdString();
+    EXPECT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }, 10s))
+        << "the target got: " << target.texts("text").join(u'|').toStdString();
+    EXPECT_FALSE(program->visibleWindows().contains(panel)) << "the panel stayed on screen";
+    EXPECT_EQ(window.processIdentifier(), target.pid());
 }
 
 TEST_F(ProgramDictationTest, QuitDuringADictationKeepsItsWordsInTheHistory)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -67,18 +69,39 @@ TEST(SingleInstance, SecondLaunchShowsTheFirstOnesPanelAndExitsWithoutReadingThe
     EXPECT_TRUE(backups.isEmpty()) << backups.join(u' ').toStdString();
 }
 
-TEST(SingleInstance, LockLeftByAProcessThatIsGoneDoesNotBlockTheStart)
+// The number of a process that has ended: the lock of a crashed instance names such a one.
+qint64 endedProcess()
 {
-    ProgramHome home;
-    // The lock of a crashed instance: its process no longer runs.
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(gone.waitForStarted(5000));
+    if (!gone.waitForStarted(5000))
+        return -1;
     const qint64 pid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished(5000));
+    gone.waitForFinished(5000);
+    return pid;
+}
+
+// A lock file that no running Quorvel holds, as a crash, a full disk or a stray write leaves it.
+struct StaleLockCase {
+    const char *name;
+    std::function<QByteArray()> contents;
+};
+
+void PrintTo(const StaleLockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StaleLock : public ::testing::TestWithParam<StaleLockCase> {};
+
+TEST_P(StaleLock, DoesNotBlockTheStart)
+{
+    ProgramHome home;
+    const QByteArray contents = GetParam().contents();
+    ASSERT_FALSE(contents.startsWith("-1\n")) << "no ended process to name";
     QFile lock(lockFile(home));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(pid) + "\nquorvel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.write(contents);
     lock.close();
 
     QuorvelProgram program(home, nowhere);
@@ -86,6 +109,17 @@ TEST(SingleInstance, LockLeftByAProcessThatIsGoneDoesNotBlockTheStart)
         << program.output().toStdString();
     EXPECT_EQ(program.process().state(), QProcess::Running);
 }
+
+const QByteArray host = QSysInfo::machineHostName().toUtf8();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleLock,
+    ::testing::Values(StaleLockCase{"process_gone",
+                                    [] { return QByteArray::number(endedProcess()) + "\nquorvel\n" + host + "\n"; }},
+                      StaleLockCase{"garbage", [] { return QByteArray("\x7f\x01not a lock at all\n\n"); }},
+                      StaleLockCase{"process_0", [] { return "0\nquorvel\n" + host + "\n"; }},
+                      StaleLockCase{"empty", [] { return QByteArray(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SingleInstance, SigtermEndsTheProgramNormally)
 {

@@ -44,6 +44,7 @@ protected:
             co_return secure;
         };
         env.frontmostApp = [this] { return front; };
+        env.ownProcess = ownProcess;
         env.modifiersHeld = [this] { return !releasedAtMs || sleeper.elapsedMs() < *releasedAtMs; };
         env.pressPaste = [this] {
             if (failIn == "keystroke")
@@ -72,6 +73,8 @@ protected:
     // When the modifiers come up; none: never.
     std::optional<qint64> releasedAtMs = 0;
     std::optional<qint32> front = 123;
+    // This program's process: its windows never get the text.
+    static constexpr qint32 ownProcess = 789;
     bool secure = false;
     // Where the system fails: "field check", "keystroke" or nowhere.
     std::string failIn;
@@ -143,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecisionCase{"other_app_in_front", true, 0, 456, 123, false, InsertOutcome::copiedAppChanged, 0},
         DecisionCase{"no_app_in_front", true, 0, std::nullopt, 123, false, InsertOutcome::copiedAppChanged, 0},
         DecisionCase{"secure_field_in_the_expected_app", true, 0, 123, 123, true, InsertOutcome::copiedSecureField, 0},
-        DecisionCase{"app_checked_before_the_field", true, 0, 456, 123, true, InsertOutcome::copiedAppChanged, 0}),
+        DecisionCase{"app_checked_before_the_field", true, 0, 456, 123, true, InsertOutcome::copiedAppChanged, 0},
+        // The panel kept the keyboard through the dictation: it is in front, as expected or not.
+        DecisionCase{"own_window_in_front_as_expected", true, 0, 789, 789, false, InsertOutcome::copiedAppChanged, 0},
+        DecisionCase{"own_window_in_front_no_app_expected", true, 0, 789, std::nullopt, false,
+                     InsertOutcome::copiedAppChanged, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InserterTest, PutsEveryFormatBackHalfASecondAfterThePaste)
