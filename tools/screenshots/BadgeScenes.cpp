@@ -42,7 +42,7 @@ QCoro::Task<void> badge(Stage &stage)
         window->QWidget::move(60, 60);
         co_await stage.showWindow(window, false);
         co_await stage.settle(300ms);
-        stage.capture(QStringLiteral("badge-%1").arg(QString::fromLatin1(c.name)));
+        co_await stage.capture(QStringLiteral("badge-%1").arg(QString::fromLatin1(c.name)));
         stage.clear();
     }
 }

@@ -56,7 +56,7 @@ QCoro::Task<void> copyButton(Stage &stage)
     button->setEnabled(true);
     button->setCopied(true);
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("controls-copy-button-copied"));
+    co_await stage.capture(QStringLiteral("controls-copy-button-copied"));
 }
 
 QCoro::Task<void> iconButton(Stage &stage)
@@ -78,7 +78,7 @@ QCoro::Task<void> copyIcon(Stage &stage)
     icon->setEnabled(true);
     icon->setCopied(true);
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("controls-copy-icon-copied"));
+    co_await stage.capture(QStringLiteral("controls-copy-icon-copied"));
 }
 
 QCoro::Task<void> toolTip(Stage &stage)
@@ -91,7 +91,7 @@ QCoro::Task<void> toolTip(Stage &stage)
     co_await stage.show(content);
     co_await stage.hover(button);
     co_await stage.settle(1400ms);
-    stage.capture(QStringLiteral("controls-tooltip"));
+    co_await stage.capture(QStringLiteral("controls-tooltip"));
 }
 
 QCoro::Task<void> capsuleMenuButton(Stage &stage)
@@ -123,7 +123,7 @@ QCoro::Task<void> lineEdit(Stage &stage)
     co_await stage.click(field);
     co_await stage.type(QStringLiteral("anna@пример.рф"));
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("controls-line-edit-typed"));
+    co_await stage.capture(QStringLiteral("controls-line-edit-typed"));
 }
 
 QCoro::Task<void> keycaps(Stage &stage)
@@ -131,7 +131,7 @@ QCoro::Task<void> keycaps(Stage &stage)
     QWidget *content = row({new Keycap(QStringLiteral("Alt+R")), new Keycap(QStringLiteral("Esc")),
                             new Keycap(QStringLiteral("Ctrl+Alt+Shift+Super+Пробел"))});
     co_await stage.show(content);
-    stage.capture(QStringLiteral("controls-keycap"));
+    co_await stage.capture(QStringLiteral("controls-keycap"));
 }
 
 QCoro::Task<void> errorBanners(Stage &stage)
@@ -147,9 +147,9 @@ QCoro::Task<void> errorBanners(Stage &stage)
         ErrorBanner::Action{QStringLiteral("Обновить"), {}});
     column->addWidget(withAction);
     co_await stage.show(content);
-    stage.capture(QStringLiteral("controls-error-banner"));
+    co_await stage.capture(QStringLiteral("controls-error-banner"));
     co_await stage.hover(withAction->actionButton());
-    stage.capture(QStringLiteral("controls-error-banner-action-hover"));
+    co_await stage.capture(QStringLiteral("controls-error-banner-action-hover"));
 }
 
 QCoro::Task<void> modeMenuOpen(Stage &stage)
@@ -162,19 +162,19 @@ QCoro::Task<void> modeMenuOpen(Stage &stage)
     co_await stage.show(content);
     co_await stage.click(button);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("menu-mode-open"));
+    co_await stage.capture(QStringLiteral("menu-mode-open"));
     QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     if (!menu)
         co_return;
     // The pointer on the second mode, then on the submenu, which opens beside it.
     const QList<QAction *> actions = menu->actions();
     co_await stage.hover(menu, menu->actionGeometry(actions.at(2)).center());
-    stage.capture(QStringLiteral("menu-mode-item-hover"));
+    co_await stage.capture(QStringLiteral("menu-mode-item-hover"));
     for (QAction *action : actions) {
         if (action->menu()) {
             co_await stage.hover(menu, menu->actionGeometry(action).center());
             co_await stage.settle(400ms);
-            stage.capture(QStringLiteral("menu-mode-submenu-open"));
+            co_await stage.capture(QStringLiteral("menu-mode-submenu-open"));
         }
     }
     co_await stage.key(QStringLiteral("Escape"));
@@ -193,7 +193,7 @@ QCoro::Task<void> microphoneMenuOpen(Stage &stage)
     co_await stage.click(button);
     if (QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
         co_await stage.hover(menu, menu->actionGeometry(menu->actions().at(1)).center());
-    stage.capture(QStringLiteral("menu-settings-open"));
+    co_await stage.capture(QStringLiteral("menu-settings-open"));
     co_await stage.key(QStringLiteral("Escape"));
 }
 

@@ -49,7 +49,7 @@ private:
 QCoro::Task<void> symbolsSheet(Stage &stage)
 {
     co_await stage.show(new SymbolSheet);
-    stage.capture(QStringLiteral("kit-symbols"));
+    co_await stage.capture(QStringLiteral("kit-symbols"));
 }
 
 // The same sample painted through ExactText, as the controls paint their own text: half sizes come out
@@ -97,7 +97,7 @@ QCoro::Task<void> fonts(Stage &stage)
     }
     grid->addWidget(new ExactSizes, row, 0, 1, 2);
     co_await stage.show(content);
-    stage.capture(QStringLiteral("kit-fonts"));
+    co_await stage.capture(QStringLiteral("kit-fonts"));
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 
 #include "base/DefaultsStore.h"
 #include "base/async/SharedResult.h"
+#include "core/account/AccountStore.h"
+#include "core/api/ServerError.h"
 #include "core/history/HistoryStore.h"
 #include "core/hotkeys/KeyboardLayoutLookup.h"
 #include "core/settings/AppSettings.h"
 #include "engine/session/DictationController.h"
+#include "platform/TokenStorage.h"
 #include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/XcbConnection.h"
 #include "ui/controls/FloatingPanel.h"
@@ -21,11 +24,13 @@
 #include "ui/panel/PanelView.h"
 #include "ui/panel/SearchField.h"
 #include "ui/panel/SidebarSlot.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -61,7 +66,7 @@ public:
         deps.playSound = [](const QString &) {};
         deps.pasteboard = std::make_shared<MemoryPasteboard>();
         deps.frontmostApp = [] { return std::optional<qint32>(); };
-        deps.process = [](QString text, ProcessingRequest, std::stop_token) -> QCoro::Task<QString> { co_return text; };
+        deps.process = [this](QString text, ProcessingRequest, std::stop_token) { return process(this, text); };
         deps.insert = [](QString, std::optional<qint32>, DictationDependencies::InsertCompletion done) {
             done(InsertOutcome::inserted);
         };
@@ -80,6 +85,14 @@ public:
         co_return QStringLiteral("token");
     }
 
+    // A rewrite returns the text, or fails with `processFailure` (the backend's code).
+    static QCoro::Task<QString> process(SceneDependencies *self, QString text)
+    {
+        if (self->processFailure)
+            throw ServerError::code(*self->processFailure);
+        co_return text;
+    }
+
     class MemoryPasteboard : public Pasteboard {
     public:
         qint64 changeCount() const override { return m_count; }
@@ -94,6 +107,7 @@ public:
 
     std::optional<SharedResult<>> tokenGate;
     std::optional<Channel<Recognition>::Sender> results;
+    std::optional<QString> processFailure;
     quint32 nextKey = 0;
 };
 
@@ -102,7 +116,11 @@ public:
 struct PanelWorld {
     PanelWorld()
         : settings(defaults, false), history(std::nullopt, clock),
-          controller(history, settings, nullptr, deps.record(),
+          // Signed in (its status refresh goes to a closed local port and changes nothing), so the settings
+          // face opens on the topic asked for.
+          account(QuorvelAPI(&network, {QUrl(QStringLiteral("http://127.0.0.1:1/"))}), defaults,
+                  std::make_shared<HeldToken>()),
+          controller(history, settings, &account, deps.record(),
                      std::make_unique<CursorBadge>([](BadgeState &) { return std::unique_ptr<BadgeSurface>(); }),
                      std::shared_ptr<FrontmostApplication>(), clock),
           state(panelDefaults, [] { return true; })
@@ -123,6 +141,7 @@ struct PanelWorld {
         shown = add(QStringLiteral("Нужно написать письмо команде про релиз в пятницу и приложить список изменений."),
                     at(3, 10, 9, 30), 61);
         clock.set(at(3, 10, 12, 0));
+        account.load();
         controller.ownProcessID = 1;
         // Key names come from the keyboard layout, as in the application.
         if (auto connection = x11::XcbConnection::open()) {
@@ -143,14 +162,36 @@ struct PanelWorld {
         PanelViewParts parts;
         parts.clock = &clock;
         parts.history.clock = &clock;
+        // The settings face is the settings view, as the application makes it.
+        parts.settingsFace = [](DictationController &dictation, PanelState &state) -> QWidget * {
+            return new SettingsView(dictation, state);
+        };
         return parts;
     }
+
+    // A custom mode with a name as long as a name may be, chosen as the mode of every dictation.
+    void chooseLongMode()
+    {
+        const CustomMode mode{QUuid::createUuid(), QStringLiteral("Письмо руководству фирмы"),
+                              QStringLiteral("Перепиши как деловое письмо.")};
+        settings.setCustomModes({mode});
+        settings.setMode(ModeChoice::custom(mode.id));
+    }
+
+    // A token that is always there.
+    class HeldToken final : public TokenStorage {
+    public:
+        QCoro::Task<std::optional<QString>> read() override { co_return QStringLiteral("token"); }
+        QCoro::Task<void> write(QString) override { co_return; }
+    };
 
     SceneDependencies deps;
     ManualClock clock;
     MemoryDefaultsStore defaults;
     AppSettings settings;
     HistoryStore history;
+    QNetworkAccessManager network;
+    AccountStore account;
     DictationController controller;
     MemoryDefaultsStore panelDefaults;
     PanelState state;
@@ -177,30 +218,34 @@ QCoro::Task<void> panelFaces(Stage &stage)
 {
     auto world = std::make_unique<PanelWorld>();
     PanelView *view = co_await showPanel(stage, *world, QSize(480, 300));
-    stage.capture(QStringLiteral("panel-idle"));
+    co_await stage.capture(QStringLiteral("panel-idle"));
     world->controller.open(world->shown);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("panel-idle-record"));
+    co_await stage.capture(QStringLiteral("panel-idle-record"));
     stage.clear();
 
     view = co_await showPanel(stage, *world, QSize(680, 300));
-    stage.capture(QStringLiteral("panel-header-wide-key-hint"));
+    co_await stage.capture(QStringLiteral("panel-header-wide-key-hint"));
     co_await stage.hover(view->dictationFace()->header()->modeMenu());
-    stage.capture(QStringLiteral("panel-mode-button-hover"));
+    co_await stage.capture(QStringLiteral("panel-mode-button-hover"));
     co_await stage.click(view->dictationFace()->header()->modeMenu());
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("panel-mode-menu"));
+    co_await stage.capture(QStringLiteral("panel-mode-menu"));
     co_await stage.key(QStringLiteral("Escape"));
     stage.clear();
 
     view = co_await showPanel(stage, *world, QSize(390, 300));
-    stage.capture(QStringLiteral("panel-header-compact"));
+    co_await stage.capture(QStringLiteral("panel-header-compact"));
     stage.clear();
 
-    view = co_await showPanel(stage, *world, QSize(520, 300));
+    // At the settings' default size: the settings face needs the topic column beside a page.
+    view = co_await showPanel(stage, *world, QSize(640, 480));
+    world->state.setSettingsTopic(SettingsTopic::dictation);
     co_await stage.click(view->dictationFace()->header()->settingsButton());
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("panel-settings-face"));
+    if (!qobject_cast<SettingsView *>(view->face()))
+        stage.fail(QStringLiteral("the panel does not show the settings view"));
+    co_await stage.capture(QStringLiteral("panel-settings-face"));
     stage.clear();
     world->state.setShowingSettings(false);
 }
@@ -214,31 +259,102 @@ QCoro::Task<void> panelPhases(Stage &stage)
     world->deps.tokenGate.emplace();
     world->controller.start(DictationKind::panel);
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("panel-status-starting"));
+    co_await stage.capture(QStringLiteral("panel-status-starting"));
 
     world->deps.tokenGate->set();
     co_await stage.settle(400ms);
     world->clock.advance(7s);
     co_await stage.settle(1200ms);
-    stage.capture(QStringLiteral("panel-status-recording"));
+    co_await stage.capture(QStringLiteral("panel-status-recording"));
     world->clock.advance(3693s);
     co_await stage.settle(1200ms);
-    stage.capture(QStringLiteral("panel-status-recording-61-minutes"));
+    co_await stage.capture(QStringLiteral("panel-status-recording-61-minutes"));
 
     world->controller.stopSession();
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("panel-status-finishing"));
+    co_await stage.capture(QStringLiteral("panel-status-finishing"));
     if (world->deps.results)
         world->deps.results->finish();
     co_await stage.settle(400ms);
 
     world->controller.reportHotKeyConflicts({QStringLiteral("Alt+R")});
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("panel-status-error"));
+    co_await stage.capture(QStringLiteral("panel-status-error"));
     stage.clear();
     view = co_await showPanel(stage, *world, QSize(390, 300));
-    stage.capture(QStringLiteral("panel-status-error-compact"));
+    co_await stage.capture(QStringLiteral("panel-status-error-compact"));
     stage.clear();
+}
+
+// The panel at the sizes a user has, its default (460 x 380) and its minimum (380 x 260), with every text
+// the header shows, once with the built-in mode and once with a custom mode of the longest name.
+QCoro::Task<void> panelSizes(Stage &stage)
+{
+    for (const QSize size : {QSize(460, 380), QSize(380, 260)}) {
+        const QString sized = QStringLiteral("panel-%1x%2").arg(size.width()).arg(size.height());
+        for (const bool longMode : {false, true}) {
+            const QString suffix = longMode ? QStringLiteral("-long-mode") : QString();
+            auto world = std::make_unique<PanelWorld>();
+            if (longMode)
+                world->chooseLongMode();
+            world->controller.open(world->shown);
+            co_await showPanel(stage, *world, size);
+            co_await stage.capture(sized + QStringLiteral("-idle") + suffix);
+
+            world->deps.tokenGate.emplace();
+            world->controller.start(DictationKind::panel);
+            co_await stage.settle(400ms);
+            co_await stage.capture(sized + QStringLiteral("-starting") + suffix);
+            world->deps.tokenGate->set();
+            co_await stage.settle(400ms);
+            co_await stage.capture(sized + QStringLiteral("-recording") + suffix);
+            world->controller.stopSession();
+            co_await stage.settle(400ms);
+            co_await stage.capture(sized + QStringLiteral("-finishing") + suffix);
+            if (world->deps.results)
+                world->deps.results->finish();
+            co_await stage.settle(400ms);
+            world->controller.reportHotKeyConflicts({QStringLiteral("Alt+R")});
+            co_await stage.settle(400ms);
+            co_await stage.capture(sized + QStringLiteral("-error") + suffix);
+            stage.clear();
+            co_await stage.settle();
+        }
+    }
+}
+
+// A long record with a long rewrite: the split view at the panel's default size, and at its minimum
+// under the banner of a rewrite that failed.
+QCoro::Task<void> panelSplit(Stage &stage)
+{
+    for (const QSize size : {QSize(460, 380), QSize(380, 260)}) {
+        auto world = std::make_unique<PanelWorld>();
+        world->chooseLongMode();
+        Transcript record = world->add(
+            QStringLiteral("ну значит так, завтра в десять у нас созвон с подрядчиком по поводу сроков, надо "
+                           "подготовить список вопросов, отправить всем повестку и не забыть позвать Олега из "
+                           "бухгалтерии, потому что без него мы опять ничего не решим"),
+            QDateTime(QDate(2026, 3, 10), QTime(11, 5), Qt::LocalTime), 48);
+        world->history.addVersion(
+            Version{QUuid::createUuid(), world->clock.timestamp(), QStringLiteral("cleanup"), std::nullopt,
+                    QStringLiteral("Завтра в 10:00 созвон с подрядчиком о сроках. Нужно подготовить список "
+                                   "вопросов, разослать повестку и позвать Олега из бухгалтерии: без него "
+                                   "решения не принять.")},
+            record.id);
+        for (const Transcript &item : world->history.items())
+            if (item.id == record.id)
+                record = item;
+        world->controller.open(record);
+        co_await showPanel(stage, *world, size);
+        const QString sized = QStringLiteral("panel-%1x%2").arg(size.width()).arg(size.height());
+        co_await stage.capture(sized + QStringLiteral("-split"));
+        world->deps.processFailure = QStringLiteral("update_required");
+        world->controller.processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
+        co_await stage.settle(400ms);
+        co_await stage.capture(sized + QStringLiteral("-split-error-banner"));
+        stage.clear();
+        co_await stage.settle();
+    }
 }
 
 QCoro::Task<void> historySidebar(Stage &stage)
@@ -248,32 +364,32 @@ QCoro::Task<void> historySidebar(Stage &stage)
     PanelView *view = co_await showPanel(stage, *world, QSize(700, 440));
     HistorySidebar *sidebar = view->dictationFace()->sidebarSlot()->sidebar();
     HistoryList *list = sidebar->list();
-    stage.capture(QStringLiteral("history-sidebar"));
+    co_await stage.capture(QStringLiteral("history-sidebar"));
 
     const QRect row = list->rowRect(world->shown.id);
     co_await stage.hover(list->viewport(), row.center());
-    stage.capture(QStringLiteral("history-sidebar-row-hover"));
+    co_await stage.capture(QStringLiteral("history-sidebar-row-hover"));
     co_await stage.click(list->viewport(), row.center());
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("history-sidebar-copied"));
+    co_await stage.capture(QStringLiteral("history-sidebar-copied"));
     co_await stage.settle(1800ms);
-    stage.capture(QStringLiteral("history-sidebar-selected"));
+    co_await stage.capture(QStringLiteral("history-sidebar-selected"));
 
     co_await stage.click(sidebar->searchField()->edit());
     co_await stage.type(QStringLiteral("маме"));
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("history-sidebar-search-version"));
+    co_await stage.capture(QStringLiteral("history-sidebar-search-version"));
     co_await stage.type(QStringLiteral(" жираф"));
-    stage.capture(QStringLiteral("history-sidebar-nothing-found"));
+    co_await stage.capture(QStringLiteral("history-sidebar-nothing-found"));
     co_await stage.click(sidebar->searchField()->clearButton());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("history-sidebar-search-cleared"));
+    co_await stage.capture(QStringLiteral("history-sidebar-search-cleared"));
 
     world->controller.start(DictationKind::panel);
     co_await stage.settle(400ms);
     co_await stage.hover(list->viewport(), list->rowRect(world->shown.id).center());
     co_await stage.settle(1200ms);
-    stage.capture(QStringLiteral("history-sidebar-locked"));
+    co_await stage.capture(QStringLiteral("history-sidebar-locked"));
     world->controller.stopSession();
     if (world->deps.results)
         world->deps.results->finish();
@@ -287,7 +403,7 @@ QCoro::Task<void> historySidebar(Stage &stage)
         empty->history.deleteTranscript(record.id);
     empty->state.setSidebarOpen(true);
     view = co_await showPanel(stage, *empty, QSize(640, 320));
-    stage.capture(QStringLiteral("history-sidebar-empty"));
+    co_await stage.capture(QStringLiteral("history-sidebar-empty"));
     stage.clear();
 }
 
@@ -307,10 +423,10 @@ QCoro::Task<void> processButton(Stage &stage)
     content->setFixedSize(320, 40);
     co_await stage.show(content);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("process-menu-buttons"));
+    co_await stage.capture(QStringLiteral("process-menu-buttons"));
     co_await stage.click(titled);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("process-menu-open"));
+    co_await stage.capture(QStringLiteral("process-menu-open"));
     co_await stage.key(QStringLiteral("Escape"));
     stage.clear();
 }
@@ -322,6 +438,8 @@ QList<Scene> panelScenes()
     return {
         {QStringLiteral("panel-faces"), true, &panelFaces},
         {QStringLiteral("panel-phases"), false, &panelPhases},
+        {QStringLiteral("panel-sizes"), false, &panelSizes},
+        {QStringLiteral("panel-split"), false, &panelSplit},
         {QStringLiteral("history-sidebar"), true, &historySidebar},
         {QStringLiteral("process-menu"), false, &processButton},
     };

@@ -27,11 +27,11 @@ QCoro::Task<void> captureStates(Stage &stage, QWidget *control, QString base)
     QWidget *window = co_await stage.show(content);
     anchor->setFocus(Qt::OtherFocusReason);
     co_await stage.parkPointer();
-    stage.capture(base + QStringLiteral("-normal"));
+    co_await stage.capture(base + QStringLiteral("-normal"));
     co_await stage.hover(control);
-    stage.capture(base + QStringLiteral("-hover"));
+    co_await stage.capture(base + QStringLiteral("-hover"));
     co_await stage.press();
-    stage.capture(base + QStringLiteral("-pressed"));
+    co_await stage.capture(base + QStringLiteral("-pressed"));
     co_await stage.parkPointer();
     co_await stage.release();
     co_await stage.key(QStringLiteral("Escape"));
@@ -39,10 +39,10 @@ QCoro::Task<void> captureStates(Stage &stage, QWidget *control, QString base)
     anchor->setFocus(Qt::OtherFocusReason);
     co_await stage.settle();
     co_await stage.key(QStringLiteral("Tab"));
-    stage.capture(base + QStringLiteral("-focused"));
+    co_await stage.capture(base + QStringLiteral("-focused"));
     control->setEnabled(false);
     co_await stage.hover(control);
-    stage.capture(base + QStringLiteral("-disabled"));
+    co_await stage.capture(base + QStringLiteral("-disabled"));
 }
 
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing)

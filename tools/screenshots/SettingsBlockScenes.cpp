@@ -93,24 +93,24 @@ QCoro::Task<void> topicScroll(Stage &stage)
     panel->takeKeyboard();
     co_await stage.settle();
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-topic-scroll-top"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-top"));
     co_await stage.wheel(page.scroll, 3);
-    stage.capture(QStringLiteral("settings-topic-scroll-scrolled"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-scrolled"));
     co_await stage.wheel(page.scroll, 20);
-    stage.capture(QStringLiteral("settings-topic-scroll-end"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-end"));
     // Typing into the fields with the page scrolled: the text must show alone, the placeholder gone.
     co_await stage.click(page.name);
     co_await stage.type(QStringLiteral("Письмо коллеге"));
     co_await stage.key(QStringLiteral("Tab"));
     co_await stage.type(QStringLiteral("Перепиши как вежливое письмо, на «вы». "));
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-topic-scroll-typed"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-typed"));
     co_await stage.wheel(page.scroll, -2);
-    stage.capture(QStringLiteral("settings-topic-scroll-scrolled-back"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-scrolled-back"));
     co_await stage.resizeWindow(panel, QSize(380, 300));
-    stage.capture(QStringLiteral("settings-topic-scroll-resized"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-resized"));
     co_await stage.resizeWindow(panel, QSize(560, 520));
-    stage.capture(QStringLiteral("settings-topic-scroll-resized-larger"));
+    co_await stage.capture(QStringLiteral("settings-topic-scroll-resized-larger"));
 }
 
 QCoro::Task<void> instructionField(Stage &stage)
@@ -119,28 +119,37 @@ QCoro::Task<void> instructionField(Stage &stage)
     content->setFixedSize(420, 200);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
+    // The keyboard rests on a 1-px anchor, so the field is shown empty without the focus until clicked.
+    auto *anchor = new QWidget;
+    anchor->setFixedSize(1, 1);
+    anchor->setFocusPolicy(Qt::StrongFocus);
+    column->addWidget(anchor);
     auto *field = new InstructionField(false);
     column->addWidget(field);
     co_await stage.show(content);
-    stage.capture(QStringLiteral("settings-instruction-field-empty"));
+    anchor->setFocus(Qt::OtherFocusReason);
+    co_await stage.parkPointer();
+    if (field->editor()->hasFocus())
+        stage.fail(QStringLiteral("the empty instruction field has the keyboard"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-empty"));
     co_await stage.click(field);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-instruction-field-focused"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-focused"));
     co_await stage.type(QStringLiteral("Перепиши как короткое вежливое письмо коллеге, на «вы», без лишних слов. "
                                        "Сохрани \"кавычки\" и смысл."));
-    stage.capture(QStringLiteral("settings-instruction-field-typed"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-typed"));
     for (int i = 0; i < 3; ++i)
         co_await stage.key(QStringLiteral("Return"));
     co_await stage.type(QStringLiteral("Пиши на том же языке, что и надиктовано. Пиши на том же языке."));
-    stage.capture(QStringLiteral("settings-instruction-field-grown"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-grown"));
     // A narrower page wraps more lines: the field grows with them.
     content->setFixedWidth(260);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("settings-instruction-field-narrow"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-narrow"));
     for (int i = 0; i < 8; ++i)
         co_await stage.key(QStringLiteral("Return"));
     co_await stage.type(QStringLiteral("Последняя строка."));
-    stage.capture(QStringLiteral("settings-instruction-field-scrolling"));
+    co_await stage.capture(QStringLiteral("settings-instruction-field-scrolling"));
 }
 
 QCoro::Task<void> blocks(Stage &stage)
@@ -149,9 +158,9 @@ QCoro::Task<void> blocks(Stage &stage)
     page.scroll->setFixedSize(420, 640);
     co_await stage.show(page.scroll, 0);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-blocks"));
+    co_await stage.capture(QStringLiteral("settings-blocks"));
     co_await stage.hover(page.scroll->content()->findChildren<SettingsMenuButton *>().at(1));
-    stage.capture(QStringLiteral("settings-blocks-disabled-menu-hover"));
+    co_await stage.capture(QStringLiteral("settings-blocks-disabled-menu-hover"));
 }
 
 } // namespace

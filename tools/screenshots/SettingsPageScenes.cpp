@@ -111,32 +111,32 @@ QCoro::Task<void> dictationPage(Stage &stage)
     Model model;
     auto *page = new DictationTopic(model.settings, model.state, model.center, DelayedCalls::system());
     FloatingPanel *panel = co_await showPage(stage, model, page);
-    stage.capture(QStringLiteral("settings-page-dictation"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation"));
     co_await stage.hover(page->panelField());
-    stage.capture(QStringLiteral("settings-page-dictation-field-hover"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-field-hover"));
 
     co_await stage.click(page->quickField());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-dictation-recording"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-recording"));
     co_await stage.key(QStringLiteral("r"));
-    stage.capture(QStringLiteral("settings-page-dictation-needs-modifier"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-needs-modifier"));
     co_await stage.key(QStringLiteral("alt+shift+r"));
-    stage.capture(QStringLiteral("settings-page-dictation-taken"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-taken"));
     co_await stage.key(QStringLiteral("super+5"));
-    stage.capture(QStringLiteral("settings-page-dictation-digits-refused"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-digits-refused"));
     co_await stage.settle(1700ms);
     co_await stage.key(QStringLiteral("ctrl+shift+d"));
-    stage.capture(QStringLiteral("settings-page-dictation-two-keys"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-two-keys"));
 
     co_await stage.click(page->mouseButtonMenu());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-dictation-mouse-menu"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-mouse-menu"));
     co_await stage.key(QStringLiteral("Escape"));
     model.settings.setMouseButton(4);
     model.trusted = false;
     model.state.refreshTrust();
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-dictation-untrusted"));
+    co_await stage.capture(QStringLiteral("settings-page-dictation-untrusted"));
     delete panel;
 }
 
@@ -162,7 +162,7 @@ QCoro::Task<void> accountPage(Stage &stage)
     auto *page = new AccountTopic(
         account, [] {}, model.state, model.links);
     FloatingPanel *panel = co_await showPage(stage, model, page);
-    stage.capture(QStringLiteral("settings-page-account-signed-out"));
+    co_await stage.capture(QStringLiteral("settings-page-account-signed-out"));
 
     AccountSection *section = page->accountSection();
     co_await stage.click(section->emailField());
@@ -170,10 +170,10 @@ QCoro::Task<void> accountPage(Stage &stage)
     co_await stage.click(section->passwordField());
     co_await stage.type(QStringLiteral("wrong"));
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-account-typed"));
+    co_await stage.capture(QStringLiteral("settings-page-account-typed"));
     server.setFailure(QStringLiteral("api/v1/app/login"), devserver::FailureRule::stalled());
     co_await stage.key(QStringLiteral("Return"));
-    stage.capture(QStringLiteral("settings-page-account-busy"));
+    co_await stage.capture(QStringLiteral("settings-page-account-busy"));
     server.clearFailures();
     delete panel;
 
@@ -188,14 +188,14 @@ QCoro::Task<void> accountPage(Stage &stage)
     co_await stage.key(QStringLiteral("Return"));
     co_await stage.settle(400ms);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-account-failure"));
+    co_await stage.capture(QStringLiteral("settings-page-account-failure"));
 
     server.setFailure(QStringLiteral("api/v1/app/login"),
                       devserver::FailureRule::errorCode(QStringLiteral("update_required"), 426));
     co_await stage.click(section->loginButton());
     co_await stage.settle(400ms);
     co_await stage.hover(section->remedyButton());
-    stage.capture(QStringLiteral("settings-page-account-update-required"));
+    co_await stage.capture(QStringLiteral("settings-page-account-update-required"));
     server.clearFailures();
 
     const auto developer = devserver::DevServer::defaultAccount();
@@ -204,11 +204,11 @@ QCoro::Task<void> accountPage(Stage &stage)
     co_await stage.click(section->loginButton());
     co_await stage.settle(600ms);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-account-signed-in"));
+    co_await stage.capture(QStringLiteral("settings-page-account-signed-in"));
     server.setFailure(QStringLiteral("api/v1/app/support-link"), devserver::FailureRule::stalled());
     co_await stage.click(page->supportButton());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-account-opening-support"));
+    co_await stage.capture(QStringLiteral("settings-page-account-opening-support"));
     delete panel;
 }
 
@@ -222,18 +222,18 @@ QCoro::Task<void> microphonePage(Stage &stage)
     };
     auto *page = new MicrophoneTopic(model.settings, MicrophoneTopic::DeviceSource::fixed(devices));
     FloatingPanel *panel = co_await showPage(stage, model, page);
-    stage.capture(QStringLiteral("settings-page-microphone"));
+    co_await stage.capture(QStringLiteral("settings-page-microphone"));
     // The pointer comes to the control first, as a user's does; a click at once right after the page
     // appeared may reach it before the panel settled.
     co_await stage.hover(page->menuButton());
     co_await stage.click(page->menuButton());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-microphone-menu"));
+    co_await stage.capture(QStringLiteral("settings-page-microphone-menu"));
     co_await stage.key(QStringLiteral("Down"));
     co_await stage.key(QStringLiteral("Down"));
     co_await stage.key(QStringLiteral("Return"));
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-microphone-external"));
+    co_await stage.capture(QStringLiteral("settings-page-microphone-external"));
     delete panel;
 }
 
@@ -243,19 +243,19 @@ QCoro::Task<void> programPage(Stage &stage)
     auto loginItem = std::make_shared<SettableLoginItem>();
     auto *page = new ProgramTopic(model.settings, model.state, loginItem, false);
     FloatingPanel *panel = co_await showPage(stage, model, page);
-    stage.capture(QStringLiteral("settings-page-program"));
+    co_await stage.capture(QStringLiteral("settings-page-program"));
     co_await stage.click(page->launchSwitch());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-program-launch-on"));
+    co_await stage.capture(QStringLiteral("settings-page-program-launch-on"));
     loginItem->failure = LaunchAtLoginError(QStringLiteral("Нет доступа к папке ~/.config/autostart."));
     co_await stage.click(page->launchSwitch());
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("settings-page-program-launch-error"));
+    co_await stage.capture(QStringLiteral("settings-page-program-launch-error"));
     delete panel;
 
     auto *withFeed = new ProgramTopic(model.settings, model.state, loginItem, true);
     panel = co_await showPage(stage, model, withFeed);
-    stage.capture(QStringLiteral("settings-page-program-with-update-feed"));
+    co_await stage.capture(QStringLiteral("settings-page-program-with-update-feed"));
     delete panel;
 }
 

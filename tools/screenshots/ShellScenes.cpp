@@ -79,7 +79,7 @@ QCoro::Task<void> panel(Stage &stage)
     shell.panel.show();
     co_await stage.showWindow(shell.panel.panel(), false);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("panel-placeholder"));
+    co_await stage.capture(QStringLiteral("panel-placeholder"));
     stage.clear();
 }
 
@@ -122,14 +122,14 @@ QCoro::Task<void> tray(Stage &stage)
 
     co_await stage.clickScreen(icon.center(), 3);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("tray-menu-idle"), around);
+    co_await stage.capture(QStringLiteral("tray-menu-idle"), around);
     co_await stage.key(QStringLiteral("Escape"));
 
     co_await stage.clickScreen(icon.center(), 1);
     co_await stage.settle(300ms);
     co_await stage.clickScreen(icon.center(), 3);
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("tray-menu-busy"), around);
+    co_await stage.capture(QStringLiteral("tray-menu-busy"), around);
     co_await stage.key(QStringLiteral("Escape"));
 
     shell.dictation.cancel();

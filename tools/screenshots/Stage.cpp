@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoroProcess>
+#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -27,17 +28,44 @@ bool isPopup(const QWidget *widget)
     return widget->isVisible() && (type == Qt::Popup || type == Qt::ToolTip);
 }
 
+// The part of the widget its parents show (a scroll area's viewport cuts what scrolled out), in its own
+// coordinates.
+QRect shownPart(const QWidget *widget)
+{
+    QRect shown = widget->rect();
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        shown &= QRect(widget->mapFrom(parent, QPoint(0, 0)), parent->size());
+        if (parent->isWindow())
+            break;
+    }
+    return shown;
+}
+
 } // namespace
 
 Stage::Stage(QDir output, QString suffix) : m_output(std::move(output)), m_suffix(std::move(suffix))
 {
     m_sinceInput.start();
+    m_sincePaint.start();
     qApp->installEventFilter(this);
 }
 
-bool Stage::eventFilter(QObject *, QEvent *event)
+bool Stage::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Show:
+        // A window shown anew has to paint again before it is on a picture.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow()) {
+            m_painted.removeIf([widget](const QPointer<QWidget> &painted) { return !painted || painted == widget; });
+        }
+        break;
+    case QEvent::Paint:
+        if (auto *widget = qobject_cast<QWidget *>(watched)) {
+            m_sincePaint.restart();
+            if (!m_painted.contains(widget->window()))
+                m_painted << widget->window();
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
@@ -82,14 +110,14 @@ QCoro::Task<void> Stage::showWindow(QWidget *window, bool activate)
     for (int i = 0; i < 60 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
         co_await settle(50ms);
     if (!(window->windowHandle() && window->windowHandle()->isExposed()))
-        m_failures << QStringLiteral("%1: a window never came on the screen").arg(m_scene);
+        fail(QStringLiteral("a window never came on the screen"));
     if (activate) {
         window->activateWindow();
         co_await xdotool(QStringList() << QStringLiteral("windowactivate") << QString::number(window->winId()));
         for (int i = 0; i < 40 && !window->isActiveWindow(); ++i)
             co_await settle(50ms);
         if (!window->isActiveWindow())
-            m_failures << QStringLiteral("%1: a window never became active").arg(m_scene);
+            fail(QStringLiteral("a window never became active"));
     }
     co_await settle(300ms);
 }
@@ -124,12 +152,13 @@ QCoro::Task<void> Stage::xdotool(QStringList arguments)
     process->start(QStringLiteral("xdotool"), arguments);
     const bool finished = co_await qCoro(*process).waitForFinished(30s);
     if (!finished || process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-        m_failures << QStringLiteral("xdotool %1 failed").arg(arguments.join(u' '));
+        fail(QStringLiteral("xdotool %1 failed").arg(arguments.join(u' ')));
 }
 
 QCoro::Task<void> Stage::hover(QWidget *widget)
 {
-    co_await hover(widget, widget->rect().center());
+    const QRect shown = shownPart(widget);
+    co_await hover(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 
 QCoro::Task<void> Stage::hover(QWidget *widget, QPoint at)
@@ -174,7 +203,10 @@ QCoro::Task<void> Stage::release()
 
 QCoro::Task<void> Stage::click(QWidget *widget)
 {
-    co_await click(widget, widget->rect().center());
+    // The middle of what shows of it: a control cut by its page's edge is clicked where a user sees it,
+    // not beside the page.
+    const QRect shown = shownPart(widget);
+    co_await click(widget, shown.isEmpty() ? widget->rect().center() : shown.center());
 }
 
 QCoro::Task<void> Stage::click(QWidget *widget, QPoint at)
@@ -232,6 +264,19 @@ QCoro::Task<void> Stage::resizeWindow(QWidget *window, QSize size)
     co_await xdotool(QStringList() << QStringLiteral("windowsize") << QStringLiteral("--sync")
                                    << QString::number(window->winId()) << QString::number(int(size.width() * ratio))
                                    << QString::number(int(size.height() * ratio)));
+    co_await expectSize(window, size);
+}
+
+QCoro::Task<void> Stage::expectSize(QWidget *window, QSize size)
+{
+    for (int i = 0; i < 40 && window->size() != size; ++i)
+        co_await settle(50ms);
+    if (window->size() != size)
+        fail(QStringLiteral("the window is %1x%2, not %3x%4")
+                 .arg(window->width())
+                 .arg(window->height())
+                 .arg(size.width())
+                 .arg(size.height()));
     co_await settle(300ms);
 }
 
@@ -244,37 +289,149 @@ QCoro::Task<void> Stage::settle(std::chrono::milliseconds time)
         co_await sleepFor(50ms);
 }
 
-void Stage::capture(const QString &name, const QRect &alsoShow)
+QList<QWidget *> Stage::shownWindows() const
 {
-    QRect area = alsoShow;
+    QList<QWidget *> shown;
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
         if (window && window->isVisible())
-            area |= window->geometry();
+            shown << window.data();
     }
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (isPopup(widget))
-            area |= widget->geometry();
+        if (isPopup(widget) && !shown.contains(widget))
+            shown << widget;
     }
+    return shown;
+}
+
+void Stage::fail(const QString &what)
+{
+    const QString failure = QStringLiteral("%1: %2").arg(m_scene, what);
+    std::fprintf(stderr, "screenshots: %s\n", qPrintable(failure));
+    m_failures << failure;
+}
+
+namespace {
+
+bool isExposed(const QWidget *window)
+{
+    return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// Whether every pixel of the part is the same (a window the X server shows but nobody painted: black).
+bool isOneColour(const QImage &image, const QRect &part)
+{
+    const QRect inside = part & image.rect();
+    if (inside.isEmpty())
+        return true;
+    const QRgb first = image.pixel(inside.topLeft());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<void> Stage::capture(QString name, QRect alsoShow)
+{
+    const QString picture = name + m_suffix;
+    // Every window the scene made stays on the screen up to its picture; one that went away is a fault of
+    // the scene, not a smaller picture.
+    for (int i = 0; i < 60; ++i) {
+        bool gone = false;
+        for (const QPointer<QWidget> &window : std::as_const(m_windows))
+            gone = gone || (window && !window->isVisible());
+        bool waiting = gone;
+        for (QWidget *window : shownWindows())
+            waiting = waiting || !isExposed(window) || !m_painted.contains(window);
+        if (!waiting)
+            break;
+        co_await sleepFor(50ms);
+    }
+    QList<QWidget *> windows = shownWindows();
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        if (window && !window->isVisible()) {
+            fail(QStringLiteral("%1: a window of the scene is not on the screen").arg(picture));
+            co_return;
+        }
+    }
+    // A window Qt shows again from what it had drawn may not paint anew: the pixels below decide.
+    for (QWidget *window : std::as_const(windows)) {
+        if (!isExposed(window)) {
+            fail(QStringLiteral("%1: a %2 never came on the screen")
+                     .arg(picture, QString::fromLatin1(window->metaObject()->className())));
+            co_return;
+        }
+    }
+    // What was painted last reaches the X server with the next flush; give painting a moment to stop.
+    for (int i = 0; i < 20 && m_sincePaint.elapsed() < 100; ++i)
+        co_await sleepFor(50ms);
+
     QScreen *screen = QGuiApplication::primaryScreen();
+    QRect area = alsoShow;
+    for (QWidget *window : std::as_const(windows))
+        area |= window->geometry();
     area &= screen->geometry();
-    if (area.isEmpty()) {
-        m_failures << QStringLiteral("%1: nothing on the screen").arg(name);
-        return;
+    if (area.isEmpty() || windows.isEmpty()) {
+        fail(QStringLiteral("%1: nothing on the screen").arg(picture));
+        co_return;
     }
+
     // The whole root window as the X server shows it, cut here: the pixels per logical pixel are read
-    // from what the grab returned, so the cut is right at any scale.
-    const QPixmap screenPixels = screen->grabWindow(0);
-    const double perPoint = double(screenPixels.width()) / screen->geometry().width();
-    const QRect cut(QPoint(qRound((area.x() - screen->geometry().x()) * perPoint),
-                           qRound((area.y() - screen->geometry().y()) * perPoint)),
-                    QSize(qRound(area.width() * perPoint), qRound(area.height() * perPoint)));
+    // from what the grab returned, so the cut is right at any scale. Grabbed until two grabs in a row
+    // agree (a spinner or a caret never stops: then the last one) and no window or popup is one colour.
+    const auto toPixels = [screen](const QRect &rect, double perPoint) {
+        return QRect(QPoint(qRound((rect.x() - screen->geometry().x()) * perPoint),
+                            qRound((rect.y() - screen->geometry().y()) * perPoint)),
+                     QSize(qRound(rect.width() * perPoint), qRound(rect.height() * perPoint)));
+    };
+    QImage previous;
+    QImage image;
+    QRect cut;
+    QString blank;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (attempt > 0)
+            co_await sleepFor(attempt < 10 ? 60ms : 150ms);
+        const QPixmap screenPixels = screen->grabWindow(0);
+        const double perPoint = double(screenPixels.width()) / screen->geometry().width();
+        cut = toPixels(area, perPoint);
+        image = screenPixels.copy(cut).toImage().convertToFormat(QImage::Format_RGB32);
+        blank.clear();
+        for (QWidget *window : std::as_const(windows)) {
+            if (window->isVisible() &&
+                isOneColour(image, toPixels(window->geometry(), perPoint).translated(-cut.topLeft())))
+                blank = QString::fromLatin1(window->metaObject()->className());
+        }
+        const bool steady = !previous.isNull() && image == previous;
+        if (blank.isEmpty() && (steady || attempt >= 12))
+            break;
+        previous = image;
+    }
+    if (!blank.isEmpty()) {
+        fail(QStringLiteral("%1: a %2 on it is one colour (not painted)").arg(picture, blank));
+        if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG"))
+            screen->grabWindow(0).save(m_output.filePath(picture + QStringLiteral("-failed-whole.png")));
+        co_return;
+    }
+    // The picture holds every window whole: a smaller one is a fragment.
+    if (image.width() < cut.width() || image.height() < cut.height() || image.width() < 8 || image.height() < 8) {
+        fail(QStringLiteral("%1: the picture is %2x%3, its windows %4x%5")
+                 .arg(picture)
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(cut.width())
+                 .arg(cut.height()));
+        co_return;
+    }
     if (qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS_DEBUG"))
-        screenPixels.save(m_output.filePath(name + m_suffix + QStringLiteral("-whole.png")));
-    QPixmap picture = screenPixels.copy(cut);
-    picture.setDevicePixelRatio(1);
-    const QString path = m_output.filePath(name + m_suffix + QStringLiteral(".png"));
-    if (picture.isNull() || !picture.save(path))
-        m_failures << QStringLiteral("%1: could not save %2").arg(name, path);
+        screen->grabWindow(0).save(m_output.filePath(picture + QStringLiteral("-whole.png")));
+    const QString path = m_output.filePath(picture + QStringLiteral(".png"));
+    if (!image.save(path))
+        fail(QStringLiteral("could not save %1").arg(path));
     else
         m_saved << path;
 }

@@ -97,49 +97,49 @@ QCoro::Task<void> liveCaption(Stage &stage)
     Model model;
     co_await stage.show(model.area, 0);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("transcript-empty"));
+    co_await stage.capture(QStringLiteral("transcript-empty"));
 
     model.fake.tokenGate.emplace();
     model.dictation->start(DictationKind::panel);
     // After the empty caption's fade.
     co_await stage.settle(400ms);
-    stage.capture(QStringLiteral("transcript-starting"));
+    co_await stage.capture(QStringLiteral("transcript-starting"));
 
     model.fake.tokenGate->set();
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-recording-placeholder"));
+    co_await stage.capture(QStringLiteral("transcript-recording-placeholder"));
 
     if (model.fake.results)
         model.fake.results->push({spoken, QStringLiteral(" и мы не успеем")});
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-recording"));
+    co_await stage.capture(QStringLiteral("transcript-recording"));
 
     model.dictation->stopSession();
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-finishing"));
+    co_await stage.capture(QStringLiteral("transcript-finishing"));
 
     if (model.fake.results)
         model.fake.results->finish();
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("transcript-record"));
+    co_await stage.capture(QStringLiteral("transcript-record"));
 
     model.dictation->setEditText(model.dictation->editText() + QStringLiteral(" Спасибо!"));
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-record-unsaved"));
+    co_await stage.capture(QStringLiteral("transcript-record-unsaved"));
 
     model.dictation->processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-record-pending"));
+    co_await stage.capture(QStringLiteral("transcript-record-pending"));
     model.dictation->clearPendingAction();
 
     model.dictation->setNeedsAccessibility(true);
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-accessibility-notice"));
+    co_await stage.capture(QStringLiteral("transcript-accessibility-notice"));
     model.dictation->setNeedsAccessibility(false);
 
     model.dictation->reportHotKeyConflicts({QStringLiteral("Alt+R")});
     co_await stage.settle();
-    stage.capture(QStringLiteral("transcript-failure"));
+    co_await stage.capture(QStringLiteral("transcript-failure"));
     stage.clear();
 }
 
@@ -154,7 +154,7 @@ QCoro::Task<void> banners(Stage &stage)
     co_await stage.show(model.area, 0);
     co_await stage.parkPointer();
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("transcript-history-problem-rewrite-error"));
+    co_await stage.capture(QStringLiteral("transcript-history-problem-rewrite-error"));
     stage.clear();
 }
 
@@ -164,30 +164,33 @@ QCoro::Task<void> splitView(Stage &stage)
     model.record(spoken, 7.4, {QStringLiteral("Перенесём встречу с четверга на пятницу: в четверг релиз.")});
     co_await stage.show(model.area, 0);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("split-one-version"));
+    co_await stage.capture(QStringLiteral("split-one-version"));
 
     model.fake.processGate.emplace();
     model.dictation->processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
     co_await stage.settle();
-    stage.capture(QStringLiteral("split-rewrite-running"));
+    co_await stage.capture(QStringLiteral("split-rewrite-running"));
     model.fake.processGate->set();
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("split-two-versions"));
+    co_await stage.capture(QStringLiteral("split-two-versions"));
 
     SplitView *split = model.area->splitView();
     co_await stage.hover(split->rail()->dots().last());
     co_await stage.settle(900ms);
-    stage.capture(QStringLiteral("split-rail-hover"));
+    co_await stage.capture(QStringLiteral("split-rail-hover"));
     co_await stage.parkPointer();
 
     model.dictation->setEditText(model.dictation->editText() + QStringLiteral(" Правка."));
     co_await stage.settle();
-    stage.capture(QStringLiteral("split-unsaved"));
+    co_await stage.capture(QStringLiteral("split-unsaved"));
 
+    // The window's size hints follow the lifted minimum once its layout has run again; the window manager
+    // refuses a size below the old hints.
     model.area->setMinimumSize(0, 0);
-    co_await stage.resizeWindow(model.area->window(), QSize(400, 300));
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("split-narrow"));
+    // Narrower and lower than the area was shown.
+    co_await stage.resizeWindow(model.area->window(), QSize(420, 300));
+    co_await stage.capture(QStringLiteral("split-narrow"));
     stage.clear();
 }
 
@@ -199,7 +202,7 @@ QCoro::Task<void> firstRewrite(Stage &stage)
     model.dictation->processCurrent(ModeChoice::builtIn(ProcessingMode::postirony));
     co_await stage.show(model.area, 0);
     co_await stage.parkPointer();
-    stage.capture(QStringLiteral("split-first-rewrite-running"));
+    co_await stage.capture(QStringLiteral("split-first-rewrite-running"));
     model.fake.processGate->set();
     co_await stage.settle(300ms);
 
@@ -208,7 +211,7 @@ QCoro::Task<void> firstRewrite(Stage &stage)
     };
     model.dictation->processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
     co_await stage.settle(300ms);
-    stage.capture(QStringLiteral("split-rewrite-error"));
+    co_await stage.capture(QStringLiteral("split-rewrite-error"));
     stage.clear();
 }
 

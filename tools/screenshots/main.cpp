@@ -5,8 +5,8 @@
 #include "ui/kit/DarkTheme.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
 

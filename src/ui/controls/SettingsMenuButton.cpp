@@ -117,8 +117,13 @@ void SettingsMenuButton::paintEvent(QPaintEvent *event)
 
 void SettingsMenuButton::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && isEnabled())
+    // The press is the button's own: passed on to the panel it would start moving the window, and the
+    // window manager would then take the release the menu opens on.
+    if (event->button() == Qt::LeftButton && isEnabled()) {
         setPressed(true);
+        event->accept();
+        return;
+    }
     WellFrame::mousePressEvent(event);
 }
 

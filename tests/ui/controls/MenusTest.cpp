@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +141,33 @@ TEST(SettingsMenuButton, OpensAFreshMenuFromTheKeyboard)
     ASSERT_EQ(opened.count(), 2);
     for (const auto &arguments : opened)
         arguments.at(0).value<QMenu *>()->close();
+}
+
+// A window that counts the mouse presses reaching it, as the panel's background would take them.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        QWidget::mousePressEvent(event);
+    }
+};
+
+TEST(SettingsMenuButton, KeepsItsPressFromTheWindowBehindIt)
+{
+    for (const bool isField : {true, false}) {
+        PressCounter window;
+        auto *button = new SettingsMenuButton(
+            QStringLiteral("Нет"), isField, [] { return new QMenu; }, &window);
+        button->resize(button->sizeHint());
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        // Released away from the button: no menu opens.
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        EXPECT_EQ(window.presses, 0) << "field " << isField;
+    }
 }
 
 } // namespace
