@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -28,5 +29,10 @@ int main(int argc, char **argv)
         return 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A keychain thread of this process may still hold a connection to the desktop's session bus, and
+    // GLib raises SIGTERM in a process whose bus connection closes: the bus ends with the desktop below,
+    // after every test has reported.
+    std::signal(SIGTERM, SIG_IGN);
+    return result;
 }
