@@ -18,6 +18,7 @@
 //   that woke.
 #include "FloorProgram.h"
 #include "TimerMicrophone.h"
+#include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
 
 #include "BuildConfig.h"
@@ -71,33 +72,6 @@ bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
-}
-
-QString prose(int seed)
-{
-    static const QString sentences[] = {
-        QStringLiteral("Договорились встретиться в четверг в половине третьего, чтобы обсудить план на квартал. "),
-        QStringLiteral("Нужно ещё раз проверить расчёты, потому что цифры в отчёте не сходятся с таблицей. "),
-        QStringLiteral("Напомни, пожалуйста, Марии про счёт за октябрь — он до сих пор не оплачен.\n"),
-    };
-    QString text;
-    for (int i = seed; text.size() < 500; ++i)
-        text += sentences[i % 3];
-    text.truncate(500);
-    return text;
-}
-
-QByteArray fullHistory()
-{
-    QList<Transcript> items;
-    for (int r = 0; r < HistoryStore::maximumCount; ++r) {
-        Transcript transcript{QUuid::createUuid(), Timestamp{789000000.0 + r * 37.0}, prose(r), 12.5, {}, {}, false};
-        for (int v = 0; v < 3; ++v)
-            transcript.versions.append(Version{QUuid::createUuid(), Timestamp{789000100.0 + r * 37.0 + v},
-                                               QStringLiteral("cleanup"), std::nullopt, prose(r + v + 1)});
-        items.append(transcript);
-    }
-    return *encodeHistory(items);
 }
 
 // A field of /proc/<pid>/<file>, in the form "Name:\t123 kB".
@@ -207,7 +181,7 @@ public:
             m_failure = QStringLiteral("no tray host (package trayer)");
         QDir().mkpath(dataFolder());
         QFile history(QDir(dataFolder()).filePath(QStringLiteral("history.json")));
-        if (!history.open(QIODevice::WriteOnly) || history.write(fullHistory()) <= 0)
+        if (!history.open(QIODevice::WriteOnly) || history.write(bench::fullHistory()) <= 0)
             m_failure = QStringLiteral("the history could not be written");
         history.close();
         if (!m_microphone.isOpen())

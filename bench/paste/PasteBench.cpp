@@ -16,6 +16,7 @@
 //   target: what any synthetic keystroke from another process costs on this X server, in the same run.
 // Targets (quiet machine): <= 12 ms with one format, <= 15 ms with five, <= 15 ms with the disk writer.
 #include "TimerMicrophone.h"
+#include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
 
 #include "BuildConfig.h"
@@ -277,33 +278,6 @@ private:
     QByteArray m_output;
 };
 
-QString prose(int seed)
-{
-    static const QString sentences[] = {
-        QStringLiteral("Договорились встретиться в четверг в половине третьего, чтобы обсудить план на квартал. "),
-        QStringLiteral("Нужно ещё раз проверить расчёты, потому что цифры в отчёте не сходятся с таблицей. "),
-        QStringLiteral("Напомни, пожалуйста, Марии про счёт за октябрь — он до сих пор не оплачен.\n"),
-    };
-    QString text;
-    for (int i = seed; text.size() < 500; ++i)
-        text += sentences[i % 3];
-    text.truncate(500);
-    return text;
-}
-
-QByteArray fullHistory()
-{
-    QList<Transcript> items;
-    for (int r = 0; r < HistoryStore::maximumCount; ++r) {
-        Transcript transcript{QUuid::createUuid(), Timestamp{789000000.0 + r * 37.0}, prose(r), 12.5, {}, {}, false};
-        for (int v = 0; v < 3; ++v)
-            transcript.versions.append(Version{QUuid::createUuid(), Timestamp{789000100.0 + r * 37.0 + v},
-                                               QStringLiteral("cleanup"), std::nullopt, prose(r + v + 1)});
-        items.append(transcript);
-    }
-    return *encodeHistory(items);
-}
-
 class World {
 public:
     explicit World(const QByteArray &display) : m_keyboard(display)
@@ -323,7 +297,7 @@ public:
             m_failure = "no timer microphone: run under scripts/with-audio --silent";
         QDir().mkpath(dataFolder());
         QFile history(QDir(dataFolder()).filePath(QStringLiteral("history.json")));
-        if (!history.open(QIODevice::WriteOnly) || history.write(fullHistory()) <= 0)
+        if (!history.open(QIODevice::WriteOnly) || history.write(bench::fullHistory()) <= 0)
             m_failure = "the history could not be written";
         history.close();
         FileDefaultsStore defaults(
