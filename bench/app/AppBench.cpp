@@ -18,6 +18,7 @@
 //   that woke.
 #include "FloorProgram.h"
 #include "TimerMicrophone.h"
+#include "support/DevelopmentToken.h"
 #include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
 
@@ -241,24 +242,8 @@ public:
 private:
     bool storeToken()
     {
-        const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
-        QuorvelAPI api(&m_network, {m_server.baseURL()});
-        std::optional<QString> token;
-        bool ended = false;
-        QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
-        login.then(
-            [&](QuorvelAPI::Login answer) {
-                token = answer.token;
-                ended = true;
-            },
-            [&](const std::exception &) { ended = true; });
-        if (!runUntil([&] { return ended; }) || !token)
-            return false;
-        KeychainTokenStorage storage;
-        std::optional<bool> stored;
-        QCoro::Task<void> writing = storage.write(*token);
-        writing.then([&] { stored = true; }, [&](const std::exception &) { stored = false; });
-        return runUntil([&] { return stored.has_value(); }) && *stored;
+        return bench::storeDevelopmentToken(m_network, m_server.baseURL(),
+                                            [](const std::function<bool()> &done) { return runUntil(done); });
     }
 
     QTemporaryDir m_home;

@@ -16,6 +16,7 @@
 //   target: what any synthetic keystroke from another process costs on this X server, in the same run.
 // Targets (quiet machine): <= 12 ms with one format, <= 15 ms with five, <= 15 ms with the disk writer.
 #include "TimerMicrophone.h"
+#include "support/DevelopmentToken.h"
 #include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
 
@@ -420,25 +421,9 @@ public:
 private:
     bool storeToken()
     {
-        const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
         QNetworkAccessManager network;
-        QuorvelAPI api(&network, {QUrl(m_url)});
-        std::optional<QString> token;
-        bool ended = false;
-        QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
-        login.then(
-            [&](QuorvelAPI::Login answer) {
-                token = answer.token;
-                ended = true;
-            },
-            [&](const std::exception &) { ended = true; });
-        if (!runUntil([&] { return ended; }) || !token)
-            return false;
-        KeychainTokenStorage storage;
-        std::optional<bool> stored;
-        QCoro::Task<void> writing = storage.write(*token);
-        writing.then([&] { stored = true; }, [&](const std::exception &) { stored = false; });
-        return runUntil([&] { return stored.has_value(); }) && *stored;
+        return bench::storeDevelopmentToken(network, QUrl(m_url),
+                                            [](const std::function<bool()> &done) { return runUntil(done); });
     }
 
     QTemporaryDir m_home;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DevServer.h"
+#include "core/api/DeviceIdentifier.h"
+#include "core/api/QuorvelAPI.h"
+#include "platform/linux/KeychainTokenStorage.h"
+
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace quorvel::bench {
+
+// Signs the development account in on the backend at `base` and leaves its token in the keyring, where
+// the program finds it at start. `runUntil` turns the event loop until its condition holds and says
+// whether it did.
+inline bool storeDevelopmentToken(QNetworkAccessManager &network, const QUrl &base,
+                                  const std::function<bool(const std::function<bool()> &)> &runUntil)
+{
+    const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
+    QuorvelAPI api(&network, {base});
+    std::optional<QString> token;
+    bool ended = false;
+    QCoro::Task<QuorvelAPI::Login> login = api.login(developer.email, developer.password, deviceID());
+    login.then(
+        [&](QuorvelAPI::Login answer) {
+            token = answer.token;
+            ended = true;
+        },
+        [&](const std::exception &) { ended = true; });
+    if (!runUntil([&] { return ended; }) || !token)
+        return false;
+    KeychainTokenStorage storage;
+    std::optional<bool> stored;
+    QCoro::Task<void> writing = storage.write(*token);
+    writing.then([&] { stored = true; }, [&](const std::exception &) { stored = false; });
+    return runUntil([&] { return stored.has_value(); }) && *stored;
+}
+
+} // namespace quorvel::bench
