@@ -21,6 +21,7 @@
 #include "support/DevelopmentToken.h"
 #include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
+#include "support/RunUntil.h"
 
 #include "BuildConfig.h"
 #include "DevServer.h"
@@ -58,22 +59,12 @@
 
 using namespace quorvel;
 using namespace std::chrono_literals;
+using quorvel::bench::runUntil;
 
 namespace {
 
 // How long the program is watched while idle.
 constexpr std::chrono::seconds idleWindow{30};
-
-// Runs the event loop until `done` holds or `limit` passes, sleeping between events as a program does.
-bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
-{
-    const QDeadlineTimer deadline(limit);
-    QTimer wakeUp;
-    wakeUp.start(20);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 // A field of /proc/<pid>/<file>, in the form "Name:\t123 kB".
 std::optional<qint64> procField(const QString &path, const QByteArray &name)
@@ -240,11 +231,7 @@ public:
     }
 
 private:
-    bool storeToken()
-    {
-        return bench::storeDevelopmentToken(m_network, m_server.baseURL(),
-                                            [](const std::function<bool()> &done) { return runUntil(done); });
-    }
+    bool storeToken() { return bench::storeDevelopmentToken(m_network, m_server.baseURL()); }
 
     QTemporaryDir m_home;
     devserver::DevServer m_server;

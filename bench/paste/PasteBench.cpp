@@ -19,6 +19,7 @@
 #include "support/DevelopmentToken.h"
 #include "support/FullHistory.h"
 #include "support/PrivateXServerMain.h"
+#include "support/RunUntil.h"
 
 #include "BuildConfig.h"
 #include "DevServer.h"
@@ -64,6 +65,7 @@
 
 using namespace quorvel;
 using namespace std::chrono_literals;
+using quorvel::bench::runUntil;
 
 namespace {
 
@@ -71,16 +73,6 @@ qint64 monotonicNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
-{
-    const QDeadlineTimer deadline(limit);
-    QTimer wakeUp;
-    wakeUp.start(20);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
 }
 
 void pause(std::chrono::milliseconds duration)
@@ -422,8 +414,7 @@ private:
     bool storeToken()
     {
         QNetworkAccessManager network;
-        return bench::storeDevelopmentToken(network, QUrl(m_url),
-                                            [](const std::function<bool()> &done) { return runUntil(done); });
+        return bench::storeDevelopmentToken(network, QUrl(m_url));
     }
 
     QTemporaryDir m_home;

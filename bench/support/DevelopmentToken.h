@@ -4,22 +4,20 @@
 #include "core/api/DeviceIdentifier.h"
 #include "core/api/QuorvelAPI.h"
 #include "platform/linux/KeychainTokenStorage.h"
+#include "support/RunUntil.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 
 #include <exception>
-#include <functional>
 #include <optional>
 
 namespace quorvel::bench {
 
 // Signs the development account in on the backend at `base` and leaves its token in the keyring, where
-// the program finds it at start. `runUntil` turns the event loop until its condition holds and says
-// whether it did.
-inline bool storeDevelopmentToken(QNetworkAccessManager &network, const QUrl &base,
-                                  const std::function<bool(const std::function<bool()> &)> &runUntil)
+// the program finds it at start.
+inline bool storeDevelopmentToken(QNetworkAccessManager &network, const QUrl &base)
 {
     const devserver::DevAccount developer = devserver::DevServer::defaultAccount();
     QuorvelAPI api(&network, {base});
