@@ -231,8 +231,8 @@ TEST_F(RecorderOnX11, AClickOutsideThePanelEndsTheRecordingAndGivesTheKeysBack)
 TEST_F(RecorderOnX11, AMenuOpeningOverThePanelDoesNotEndTheRecording)
 {
     clickRecordField();
+    ASSERT_TRUE(test::runUntil([&] { return desk.field->isRecording(); }));
     ASSERT_TRUE(test::runUntil([&] { return QApplication::activeWindow() == &desk.panel; }));
-    ASSERT_TRUE(desk.field->isRecording());
     QMenu menu;
     menu.addAction(QStringLiteral("Колесо (средняя)"));
     menu.popup(desk.panel.mapToGlobal(QPoint(10, 10)));
