@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,27 +32,39 @@ X11SelectionReader::X11SelectionReader(std::shared_ptr<XcbConnection> connection
     m_property = internAtom(c, "QUORVEL_CLIPBOARD");
     for (const char *name : metaTargets)
         m_skipped.append(internAtom(c, name));
-    m_window = xcb_generate_id(c);
-    const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection->root(), 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // The first window is made now, so that a connection the server refuses shows before any read.
+    window(0);
     xcb_flush(c);
     connect(m_connection.get(), &XcbConnection::xcbEvent, this, &X11SelectionReader::handleEvent);
 }
 
 X11SelectionReader::~X11SelectionReader()
 {
-    if (m_window != XCB_NONE && m_connection->isValid()) {
-        xcb_destroy_window(m_connection->connection(), m_window);
-        xcb_flush(m_connection->connection());
+    if (m_windows.isEmpty() || !m_connection->isValid())
+        return;
+    for (xcb_window_t made : m_windows)
+        xcb_destroy_window(m_connection->connection(), made);
+    xcb_flush(m_connection->connection());
+}
+
+xcb_window_t X11SelectionReader::window(qsizetype index)
+{
+    xcb_connection_t *c = m_connection->connection();
+    while (m_windows.size() <= index) {
+        const xcb_window_t made = xcb_generate_id(c);
+        const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, made, m_connection->root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        m_windows.append(made);
     }
+    return m_windows.at(index);
 }
 
 QCoro::Task<QList<PasteboardItem>> X11SelectionReader::readClipboard()
 {
-    if (m_window == XCB_NONE || !m_connection->isValid())
+    if (m_windows.isEmpty() || !m_connection->isValid())
         co_return QList<PasteboardItem>();
-    // One read at a time: the property and the notices belong to the read under way.
+    // One read at a time: the windows and the answers belong to the read under way.
     QCoro::Task<QList<PasteboardItem>> reading = m_reads.run([this] { return read(); });
     QList<PasteboardItem> items = co_await reading;
     co_return items;
@@ -59,39 +72,147 @@ QCoro::Task<QList<PasteboardItem>> X11SelectionReader::readClipboard()
 
 QCoro::Task<QList<PasteboardItem>> X11SelectionReader::read()
 {
-    xcb_connection_t *c = m_connection->connection();
-    const auto ownerCookie = xcb_get_selection_owner(c, m_clipboard);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(c, ownerCookie, nullptr), &std::free);
-    if (!owner || owner->owner == XCB_NONE)
-        co_return QList<PasteboardItem>();
-
     QPointer<X11SelectionReader> self(this);
     m_deadline = QDeadlineTimer(m_limits.time);
     m_budget = m_limits.bytes;
-    QByteArray targets;
-    QCoro::Task<Fetch> asking = convert(m_targets, targets);
-    const Fetch listed = co_await asking;
-    if (listed != Fetch::done || !self)
+    // With no owner the server itself refuses the conversion: no question about the owner first.
+    ask({m_targets});
+    QCoro::Task<void> listing = collect();
+    co_await listing;
+    if (!self)
+        co_return QList<PasteboardItem>();
+    const Transfer listed = m_transfers.value(0);
+    m_transfers.clear();
+    if (listed.state != Transfer::State::done)
         co_return QList<PasteboardItem>();
 
-    const QList<xcb_atom_t> offered = offeredTargets(targets);
-    // Every format's name in one round trip to the server, not one each.
+    const QList<xcb_atom_t> offered = offeredTargets(listed.data);
+    ask(offered);
+    // Every format's name in one round trip to the server, while the owner answers.
     const QStringList names = atomNames(offered);
+    QCoro::Task<void> collecting = collect();
+    co_await collecting;
+    if (!self)
+        co_return QList<PasteboardItem>();
     PasteboardItem item;
-    for (qsizetype i = 0; i < offered.size(); ++i) {
-        QByteArray data;
-        QCoro::Task<Fetch> fetching = convert(offered.at(i), data);
-        const Fetch fetched = co_await fetching;
-        if (!self)
-            co_return QList<PasteboardItem>();
-        if (fetched == Fetch::done)
-            item.formats.append({names.at(i), data});
-        else if (fetched == Fetch::abandoned || fetched == Fetch::timedOut)
-            break;
+    for (qsizetype i = 0; i < m_transfers.size(); ++i) {
+        if (m_transfers.at(i).state == Transfer::State::done)
+            item.formats.append({names.at(i), m_transfers.at(i).data});
     }
+    m_transfers.clear();
     if (item.formats.isEmpty())
         co_return QList<PasteboardItem>();
     co_return QList<PasteboardItem>{item};
+}
+
+void X11SelectionReader::ask(const QList<xcb_atom_t> &targets)
+{
+    xcb_connection_t *c = m_connection->connection();
+    m_transfers.clear();
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        Transfer transfer;
+        transfer.target = targets.at(i);
+        transfer.window = window(i);
+        m_transfers.append(transfer);
+        xcb_delete_property(c, transfer.window, m_property);
+        xcb_convert_selection(c, transfer.window, m_clipboard, transfer.target, m_property, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+}
+
+QCoro::Task<void> X11SelectionReader::collect()
+{
+    QPointer<X11SelectionReader> self(this);
+    while (true) {
+        takeWaiting();
+        const bool cutOff = std::any_of(m_transfers.cbegin(), m_transfers.cend(), [](const Transfer &transfer) {
+            return transfer.state == Transfer::State::abandoned;
+        });
+        if (cutOff || !isUnderWay())
+            co_return;
+        QCoro::Task<bool> waiting = waitUntil([this] { return hasWaiting(); });
+        const bool arrived = co_await waiting;
+        if (!self || !arrived)
+            co_return;
+    }
+}
+
+bool X11SelectionReader::hasWaiting() const
+{
+    return std::any_of(m_transfers.cbegin(), m_transfers.cend(), [](const Transfer &transfer) {
+        return (transfer.state == Transfer::State::asked && transfer.answered) ||
+               (transfer.state == Transfer::State::incremental && transfer.newPiece);
+    });
+}
+
+bool X11SelectionReader::isUnderWay() const
+{
+    return std::any_of(m_transfers.cbegin(), m_transfers.cend(), [](const Transfer &transfer) {
+        return transfer.state == Transfer::State::asked || transfer.state == Transfer::State::incremental;
+    });
+}
+
+void X11SelectionReader::takeWaiting()
+{
+    xcb_connection_t *c = m_connection->connection();
+    struct Asked {
+        Transfer *transfer;
+        xcb_get_property_cookie_t cookie;
+    };
+    // Each value is asked for whole, deleting it, unless it is larger than what is left of the budget.
+    const quint32 words = quint32(std::max<qint64>(m_budget, 0) / 4 + 1);
+    QList<Asked> asked;
+    for (Transfer &transfer : m_transfers) {
+        const bool answer = transfer.state == Transfer::State::asked && transfer.answered;
+        const bool piece = transfer.state == Transfer::State::incremental && transfer.newPiece;
+        if (answer && transfer.answerProperty == XCB_NONE) {
+            transfer.state = Transfer::State::refused;
+            continue;
+        }
+        if (!answer && !piece)
+            continue;
+        transfer.answered = false;
+        transfer.newPiece = false;
+        asked.append(
+            {&transfer, xcb_get_property(c, 1, transfer.window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, words)});
+    }
+    if (asked.isEmpty())
+        return;
+    bool deleted = false;
+    for (const Asked &one : asked) {
+        Transfer &transfer = *one.transfer;
+        const bool isPiece = transfer.state == Transfer::State::incremental;
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, one.cookie, nullptr), &std::free);
+        const int length = reply ? xcb_get_property_value_length(reply.get()) : 0;
+        if (!reply || reply->bytes_after > 0 || length > m_budget) {
+            // The server deletes only a property read to its end.
+            if (reply && reply->bytes_after > 0) {
+                xcb_delete_property(c, transfer.window, m_property);
+                deleted = true;
+            }
+            transfer.state = isPiece ? Transfer::State::abandoned : Transfer::State::tooLarge;
+            transfer.data.clear();
+            continue;
+        }
+        m_budget -= length;
+        const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+        if (isPiece) {
+            if (value.isEmpty())
+                transfer.state = Transfer::State::done;
+            else
+                transfer.data += value;
+        } else if (reply->type == m_incr) {
+            // The owner sends the data in pieces, each as a new value of the property, now that it is deleted.
+            transfer.state = Transfer::State::incremental;
+        } else {
+            transfer.data = value;
+            transfer.state = Transfer::State::done;
+        }
+    }
+    if (deleted)
+        xcb_flush(c);
+    // Events that came with the replies are already read off the socket.
+    m_connection->scheduleRead();
 }
 
 QList<xcb_atom_t> X11SelectionReader::offeredTargets(const QByteArray &targets) const
@@ -124,75 +245,6 @@ QStringList X11SelectionReader::atomNames(const QList<xcb_atom_t> &atoms) const
     return names;
 }
 
-QCoro::Task<X11SelectionReader::Fetch> X11SelectionReader::convert(xcb_atom_t target, QByteArray &data)
-{
-    QPointer<X11SelectionReader> self(this);
-    xcb_connection_t *c = m_connection->connection();
-    m_notice.reset();
-    xcb_delete_property(c, m_window, m_property);
-    xcb_convert_selection(c, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
-    xcb_flush(c);
-    QCoro::Task<bool> answered = waitUntil([this, target] { return m_notice && m_notice->target == target; });
-    const bool isAnswered = co_await answered;
-    if (!isAnswered || !self)
-        co_return Fetch::timedOut;
-    if (m_notice->property == XCB_NONE)
-        co_return Fetch::refused;
-
-    xcb_atom_t type = XCB_NONE;
-    std::optional<QByteArray> value = takeProperty(&type);
-    if (!value)
-        co_return Fetch::tooLarge;
-    if (type != m_incr) {
-        data = *value;
-        co_return Fetch::done;
-    }
-    // The owner sends the data in pieces, each as a new value of the property, after we deleted it.
-    QCoro::Task<Fetch> pieces = receiveIncrementally(data);
-    const Fetch received = co_await pieces;
-    co_return received;
-}
-
-QCoro::Task<X11SelectionReader::Fetch> X11SelectionReader::receiveIncrementally(QByteArray &data)
-{
-    QPointer<X11SelectionReader> self(this);
-    while (true) {
-        m_newValue = false;
-        QCoro::Task<bool> arrived = waitUntil([this] { return m_newValue; });
-        const bool hasArrived = co_await arrived;
-        if (!hasArrived || !self)
-            co_return Fetch::timedOut;
-        xcb_atom_t type = XCB_NONE;
-        std::optional<QByteArray> piece = takeProperty(&type);
-        if (!piece)
-            co_return Fetch::abandoned;
-        if (piece->isEmpty())
-            co_return Fetch::done;
-        data += *piece;
-    }
-}
-
-std::optional<QByteArray> X11SelectionReader::takeProperty(xcb_atom_t *type)
-{
-    xcb_connection_t *c = m_connection->connection();
-    const quint32 words = quint32(std::max<qint64>(m_budget, 0) / 4 + 1);
-    const auto cookie = xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, words);
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr), &std::free);
-    m_connection->scheduleRead();
-    if (!reply)
-        return std::nullopt;
-    const int length = xcb_get_property_value_length(reply.get());
-    if (reply->bytes_after > 0 || length > m_budget) {
-        // The server deletes only a property read to its end.
-        xcb_delete_property(c, m_window, m_property);
-        xcb_flush(c);
-        return std::nullopt;
-    }
-    m_budget -= length;
-    *type = reply->type;
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
-}
-
 QCoro::Task<bool> X11SelectionReader::waitUntil(std::function<bool()> ready)
 {
     QPointer<X11SelectionReader> self(this);
@@ -209,21 +261,37 @@ QCoro::Task<bool> X11SelectionReader::waitUntil(std::function<bool()> ready)
     co_return true;
 }
 
+X11SelectionReader::Transfer *X11SelectionReader::transferFor(xcb_window_t window)
+{
+    for (Transfer &transfer : m_transfers) {
+        if (transfer.window == window)
+            return &transfer;
+    }
+    return nullptr;
+}
+
 void X11SelectionReader::handleEvent(const xcb_generic_event_t *event)
 {
     switch (event->response_type & ~0x80) {
     case XCB_SELECTION_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
-        if (notify->requestor == m_window && notify->selection == m_clipboard) {
-            m_notice = Notice{notify->target, notify->property};
+        Transfer *transfer = transferFor(notify->requestor);
+        // An answer to an earlier read's question into the same window names another target, or comes
+        // for a transfer already answered.
+        if (transfer && notify->selection == m_clipboard && notify->target == transfer->target &&
+            transfer->state == Transfer::State::asked) {
+            transfer->answered = true;
+            transfer->answerProperty = notify->property;
             wake();
         }
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (change->window == m_window && change->atom == m_property && change->state == XCB_PROPERTY_NEW_VALUE) {
-            m_newValue = true;
+        Transfer *transfer = transferFor(change->window);
+        if (transfer && change->atom == m_property && change->state == XCB_PROPERTY_NEW_VALUE &&
+            transfer->state == Transfer::State::incremental) {
+            transfer->newPiece = true;
             wake();
         }
         break;

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace quorvel::x11 {
 
@@ -21,12 +20,14 @@ struct SelectionLimits {
     qint64 bytes = 64 * 1024 * 1024;
 };
 
-// Reads another program's CLIPBOARD selection over a connection of its own, without blocking: each
-// conversion is asked for and its answer awaited from the event loop. The owner offers its formats
-// (TARGETS); each is converted in turn, large ones by the incremental protocol (INCR). A format that
-// that would take the read past its byte limit is left out; a format that does not arrive before the
-// time limit ends the read with what it has (an incremental transfer cut off by the byte limit too).
-// An owner that never answers gives an empty read once the time is up.
+// Reads another program's CLIPBOARD selection over a connection of its own, without blocking: the
+// conversions are asked for and their answers awaited from the event loop. The owner offers its formats
+// (TARGETS); then every format is asked for at once, each into a window of its own (owners keep one
+// incremental transfer per requesting window), and the answers are taken as they come, large ones by
+// the incremental protocol (INCR), also from an owner that answers one request after the other. A format
+// that would take the read past its byte limit is left out, and so is one the owner refuses; the time
+// limit ends the read with the formats that arrived (an incremental transfer cut off by the byte limit
+// ends it too). An owner that never answers gives an empty read once the time is up.
 class X11SelectionReader final : public QObject, public SelectionReader {
     Q_OBJECT
 public:
@@ -36,28 +37,43 @@ public:
     QCoro::Task<QList<PasteboardItem>> readClipboard() override;
 
 private:
-    struct Notice {
+    // One format's conversion in the read under way.
+    struct Transfer {
+        enum class State { asked, incremental, done, refused, tooLarge, abandoned };
         xcb_atom_t target = XCB_NONE;
-        xcb_atom_t property = XCB_NONE;
+        xcb_window_t window = XCB_NONE;
+        State state = State::asked;
+        // The owner's answer came and is not taken yet; its property (none: refused).
+        bool answered = false;
+        xcb_atom_t answerProperty = XCB_NONE;
+        // A new piece of an incremental transfer is waiting.
+        bool newPiece = false;
+        QByteArray data;
     };
-    // tooLarge leaves one format out; abandoned (an incremental transfer cut off) and timedOut end the read.
-    enum class Fetch { done, refused, tooLarge, abandoned, timedOut };
 
     QCoro::Task<QList<PasteboardItem>> read();
-    QCoro::Task<Fetch> convert(xcb_atom_t target, QByteArray &data);
-    QCoro::Task<Fetch> receiveIncrementally(QByteArray &data);
+    // Asks for every target at once, each into the next window of its own.
+    void ask(const QList<xcb_atom_t> &targets);
+    // Takes the answers and pieces as they come until every transfer has ended, one was cut off or the
+    // time is up.
+    QCoro::Task<void> collect();
+    // Reads every answer and piece that is waiting, all in one round trip to the server.
+    void takeWaiting();
+    bool hasWaiting() const;
+    bool isUnderWay() const;
     QCoro::Task<bool> waitUntil(std::function<bool()> ready);
-    // The property's whole value, deleting it; none when it is larger than what is left of the budget.
-    std::optional<QByteArray> takeProperty(xcb_atom_t *type);
+    xcb_window_t window(qsizetype index);
     QList<xcb_atom_t> offeredTargets(const QByteArray &targets) const;
     // The names of the atoms, in their order, asked for together.
     QStringList atomNames(const QList<xcb_atom_t> &atoms) const;
     void handleEvent(const xcb_generic_event_t *event);
+    Transfer *transferFor(xcb_window_t window);
     void wake();
 
     std::shared_ptr<XcbConnection> m_connection;
     SelectionLimits m_limits;
-    xcb_window_t m_window = XCB_NONE;
+    // The requesting windows, made as reads need them and kept for later ones.
+    QList<xcb_window_t> m_windows;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targets = XCB_NONE;
     xcb_atom_t m_incr = XCB_NONE;
@@ -67,8 +83,7 @@ private:
     // State of the read under way.
     QDeadlineTimer m_deadline;
     qint64 m_budget = 0;
-    std::optional<Notice> m_notice;
-    bool m_newValue = false;
+    QList<Transfer> m_transfers;
     SharedResult<void> m_wake;
     QTimer m_timer;
     SerialQueue m_reads;

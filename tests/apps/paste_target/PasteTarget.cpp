@@ -100,7 +100,10 @@ void PasteTarget::run(const QByteArray &command)
     } else if (command.startsWith("copy-large ")) {
         auto *data = new QMimeData;
         data->setData(QStringLiteral("text/plain"), QByteArrayLiteral("small"));
-        data->setData(QStringLiteral("application/x-large"), largeData(command.mid(11).toLongLong()));
+        const qint64 size = command.mid(11).toLongLong();
+        data->setData(QStringLiteral("application/x-large"), largeData(size));
+        // A second large format, one byte longer, so that two transfers in pieces run at once.
+        data->setData(QStringLiteral("application/x-large-too"), largeData(size + 1));
         QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
         say("copied");
     } else if (command == "dump") {

@@ -10,7 +10,8 @@ class QSocketNotifier;
 // a line, and writes what happens to standard output, one line each:
 //   focus text | focus password   -> "focused text" / "focused password" once the field has focus
 //   copy                          -> owns the clipboard with the five formats of sampleClipboard, then "copied"
-//   copy-large N                  -> owns it with "small" as text and N bytes of largeData, then "copied"
+//   copy-large N                  -> owns it with "small" as text, N bytes of largeData and N + 1 in a
+//                                    second format, then "copied"
 //   dump                          -> "clipboard <format> <base64 bytes>" per format, then "dump end"
 // and on its own: "ready" once shown, "key code=<X keycode> mods=<ctrl+shift+alt+meta>" per key press,
 // "text <field> <base64 utf-8>" whenever a field's text changes.
