@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -42,14 +43,26 @@ void ClipboardPasteboard::clipboardChanged()
 
 qint64 ClipboardPasteboard::clearContents()
 {
-    m_writing = true;
-    clipboard()->clear(QClipboard::Clipboard);
-    m_writing = false;
-    return ++m_changeCount;
+    // A write right after replaces the contents anyway: the clear is done on the next turn of the
+    // event loop unless a write came first. Done at once, it would show every clipboard watcher an
+    // empty clipboard before the write, and cost QClipboard several round trips to the server.
+    const qint64 count = ++m_changeCount;
+    m_clearPending = true;
+    QTimer::singleShot(0, this, [this, count] {
+        // A write came first, or another program copied meanwhile: that is the contents now.
+        if (!m_clearPending || m_changeCount != count)
+            return;
+        m_clearPending = false;
+        m_writing = true;
+        clipboard()->clear(QClipboard::Clipboard);
+        m_writing = false;
+    });
+    return count;
 }
 
 bool ClipboardPasteboard::write(std::unique_ptr<QMimeData> data)
 {
+    m_clearPending = false;
     m_writing = true;
     clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
     m_writing = false;
@@ -72,6 +85,8 @@ bool ClipboardPasteboard::setString(const QString &text)
 
 QList<PasteboardItem> ClipboardPasteboard::items() const
 {
+    if (m_clearPending)
+        return {};
     if (clipboard()->ownsClipboard() || !m_reader)
         return itemsOf(clipboard()->mimeData(QClipboard::Clipboard));
     return m_lastReadCount == m_changeCount ? m_lastRead : QList<PasteboardItem>();
@@ -79,7 +94,7 @@ QList<PasteboardItem> ClipboardPasteboard::items() const
 
 QCoro::Task<QList<PasteboardItem>> ClipboardPasteboard::snapshot()
 {
-    if (clipboard()->ownsClipboard() || !m_reader)
+    if (m_clearPending || clipboard()->ownsClipboard() || !m_reader)
         co_return items();
     QPointer<ClipboardPasteboard> self(this);
     const qint64 countBefore = m_changeCount;

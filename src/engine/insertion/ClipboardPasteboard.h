@@ -22,6 +22,8 @@ public:
     explicit ClipboardPasteboard(std::shared_ptr<SelectionReader> reader = {}, QObject *parent = nullptr);
 
     qint64 changeCount() const override { return m_changeCount; }
+    // Counted at once; done on the next turn of the event loop unless a write comes first, which
+    // replaces the contents in one change of owner.
     qint64 clearContents() override;
     // What can be had without waiting: our own contents, or what the last snapshot read of another
     // owner's contents when nothing changed since; otherwise none.
@@ -42,6 +44,7 @@ private:
     std::shared_ptr<SelectionReader> m_reader;
     qint64 m_changeCount = 0;
     bool m_writing = false;
+    bool m_clearPending = false;
     QList<PasteboardItem> m_lastRead;
     qint64 m_lastReadCount = -1;
 };
