@@ -45,10 +45,12 @@ bool X11SyntheticInput::modifiersHeld() const
     if (!m_connection || !m_connection->isValid())
         return false;
     xcb_connection_t *connection = m_connection->connection();
+    // The pointer's state goes out with the questions about the modifier keys: one round trip.
     const auto cookie = xcb_query_pointer(connection, m_connection->root());
+    const quint16 held = heldMask();
     XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
     m_connection->scheduleRead();
-    return pointer && (pointer->mask & heldMask()) != 0;
+    return pointer && (pointer->mask & held) != 0;
 }
 
 bool X11SyntheticInput::tapKey(quint32 keyCode, quint32 carbonModifiers)
