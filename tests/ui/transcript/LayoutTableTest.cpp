@@ -91,7 +91,8 @@ struct BodyCase {
     const char *name;
     QSize body;
     Banner banner;
-    // The fullest version header: the rail, a version of a mode with the longest name, an unsaved edit.
+    // The fullest header (the rail, a version of a mode with the longest name, an unsaved edit) or
+    // footer (an unsaved edit).
     bool fullestHeader = false;
 };
 
@@ -219,6 +220,9 @@ TEST_P(FooterLayoutTable, TheMetaLineShowsWholePartsAndTheCaptionLinesUpWithTheI
     f.window.resize(c.body);
     f.settle();
     f.openRecord(words.join(QLatin1Char(' ')), 3725);
+    // The fullest footer: the save button of an unsaved edit beside the process and copy buttons.
+    if (c.fullestHeader)
+        f.controller.setEditText(f.controller.editText() + QStringLiteral(" ещё"));
     raise(f, c.banner);
     expectGrownDownwardsOnly(f, c.body);
     TranscriptFooter *footer = f.area->findChild<TranscriptFooter *>();
@@ -259,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FooterLayoutTable,
                          ::testing::Values(BodyCase{"Least", leastBody, Banner::none},
                                            BodyCase{"LeastUnderAFailure", leastBody, Banner::failure},
                                            BodyCase{"LeastUnderBothBanners", leastBody, Banner::both},
+                                           BodyCase{"LeastWithAnUnsavedEdit", leastBody, Banner::none, true},
                                            BodyCase{"Default", defaultBody, Banner::none}),
                          [](const auto &info) { return std::string(info.param.name); });
 
