@@ -22,19 +22,14 @@ TimerMicrophone::TimerMicrophone()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         return;
-    m_sink = pactl(
-        {"load-module", "module-null-sink", "sink_name=bench_speaker", "format=s16le", "rate=16000", "channels=1"});
-    if (m_sink >= 0)
-        m_source = pactl({"load-module", "module-remap-source", "source_name=" + name(), "master=bench_speaker.monitor",
-                          "format=s16le", "rate=16000", "channels=1", "remix=no"});
+    m_source = pactl({"load-module", "module-null-source", "source_name=" + name(), "format=s16le", "rate=16000",
+                      "channels=1", "max_latency_msec=100"});
 }
 
 TimerMicrophone::~TimerMicrophone()
 {
     if (m_source >= 0)
         pactl({"unload-module", QString::number(m_source)});
-    if (m_sink >= 0)
-        pactl({"unload-module", QString::number(m_sink)});
 }
 
 QString TimerMicrophone::name()

@@ -454,8 +454,9 @@ void releaseToPaste(benchmark::State &state, int formats, bool diskWriter)
     int misses = 0;
     for (auto _ : state) {
         std::optional<World::Dictation> d = g_world->dictate(*program, programRead);
-        // A loaded machine can start the audio late, so that the scripted words have not come by the
-        // release and nothing is pasted: such a dictation is done again, a few times at most.
+        // A dictation that pastes nothing is done again, a few times at most, and counted in done_again,
+        // which should stay 0: the microphone gives audio from the start, so every held dictation has
+        // words by its release.
         while (!d && ++misses <= 5) {
             pause(1s);
             d = g_world->dictate(*program, programRead);

@@ -348,6 +348,10 @@ QWidget *ModeEditor::buildNameBlock()
     m_nameField = new QLineEdit(m_name);
     AccentCaret::attach(m_nameField);
     layout->addWidget(new PlaceholderField(localized(u"Например, Письмо коллеге"), m_nameField, block));
+    // Screen readers name the field by the title above it, as the instruction field is; the example
+    // stays its description.
+    m_nameField->setAccessibleName(localized(u"Название"));
+    m_nameField->setAccessibleDescription(m_nameField->placeholderText());
 
     // Every change of the text, not only typing (`textEdited`): a name given through the accessibility
     // interface (voice control, a screen reader) or any other path is the user's too.

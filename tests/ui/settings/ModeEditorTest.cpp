@@ -137,14 +137,16 @@ TEST_F(ModeEditorTest, StoresEveryEditAtOnce)
 // The two fields of the editor, as a test reaches them.
 struct EditorField {
     const char *label;
+    // What a screen reader calls the field: the title shown above it.
+    const char16_t *accessibleName;
     QWidget *(*widget)(ModeEditor &);
     QString (*stored)(const CustomMode &);
 };
 
 const EditorField editorFields[] = {
-    {"name", [](ModeEditor &editor) -> QWidget * { return editor.nameField(); },
+    {"name", u"Название", [](ModeEditor &editor) -> QWidget * { return editor.nameField(); },
      [](const CustomMode &mode) { return mode.name; }},
-    {"instruction", [](ModeEditor &editor) -> QWidget * { return editor.instructionField()->editor(); },
+    {"instruction", u"Инструкция", [](ModeEditor &editor) -> QWidget * { return editor.instructionField()->editor(); },
      [](const CustomMode &mode) { return mode.instruction; }},
 };
 
@@ -182,7 +184,9 @@ TEST_F(ModeEditorTest, AChangeOfAFieldsTextIsStoredWhateverMadeIt)
             SCOPED_TRACE(std::string(field.label) + ", " + path.label);
             const CustomMode mode = f.addMode(QString(), QString());
             auto editor = open(mode.id);
-            ASSERT_NE(QAccessible::queryAccessibleInterface(field.widget(*editor))->editableTextInterface(), nullptr);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field.widget(*editor));
+            ASSERT_NE(accessible->editableTextInterface(), nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf16(field.accessibleName));
             path.set(field.widget(*editor), QStringLiteral("Letter"));
             EXPECT_EQ(field.stored(*f.stored(mode.id)), QStringLiteral("Letter"));
             // With the other field empty, a mode whose text was never stored would be discarded here.
