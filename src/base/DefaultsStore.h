@@ -16,7 +16,8 @@ using TextDictionary = QMap<QString, QString>;
 using DefaultsValue = std::variant<qint64, bool, QString, QByteArray, TextDictionary>;
 
 // The application's small key-value settings store. Every read answers none when the key is absent or
-// holds a value of another kind; every write is durable before it returns.
+// holds a value of another kind; a write is seen by every read at once (the file store takes it to its
+// file soon after, see FileDefaultsStore).
 class DefaultsStore {
 public:
     virtual ~DefaultsStore() = default;

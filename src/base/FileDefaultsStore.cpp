@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+#include <QtDebug>
 
 #include <unistd.h>
 
@@ -107,6 +109,13 @@ FileDefaultsStore::FileDefaultsStore(QString filePath, FileLock::Timing lockTimi
         m_values = decodeAll(object);
 }
 
+FileDefaultsStore::~FileDefaultsStore()
+{
+    if (!waitForWrites())
+        qWarning("Settings: %s still being written at exit", qPrintable(m_path));
+    stopWorker();
+}
+
 QString FileDefaultsStore::standardPath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -136,21 +145,21 @@ FileDefaultsStore::ReadOutcome FileDefaultsStore::readFile(QJsonObject &object, 
     return ReadOutcome::read;
 }
 
-bool FileDefaultsStore::writePending()
+FileDefaultsStore::Outcome FileDefaultsStore::writeChanges(const Changes &changes) const
 {
     if (!makePrivateFolder(QFileInfo(m_path).absolutePath()))
-        return false;
+        return {};
     const FileLock lock(lockPath(), m_lockTiming);
     if (!lock.isLocked())
-        return false;
+        return {};
     QJsonObject object;
     QByteArray bytes;
     const ReadOutcome outcome = readFile(object, bytes);
     // Replacing a file that could not be read would lose whatever it holds.
     if (outcome == ReadOutcome::failed)
-        return false;
+        return {};
     bool changed = false;
-    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
         if (it.value()) {
             object.insert(it.key(), encode(*it.value()));
             changed = true;
@@ -160,12 +169,10 @@ bool FileDefaultsStore::writePending()
         }
     }
     if (changed && outcome == ReadOutcome::notAnObject && !keepDamagedCopy(bytes))
-        return false;
+        return {};
     if (changed && !replaceFile(object))
-        return false;
-    m_pending.clear();
-    m_values = decodeAll(object);
-    return true;
+        return {};
+    return {true, decodeAll(object)};
 }
 
 bool FileDefaultsStore::keepDamagedCopy(const QByteArray &bytes) const
@@ -198,27 +205,121 @@ bool FileDefaultsStore::replaceFile(const QJsonObject &object) const
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
-    // Durable before the call returns. QSaveFile syncs before its rename too, but ignores a failed
+    // On the disk before the batch ends. QSaveFile syncs before its rename too, but ignores a failed
     // sync; this one is checked, so a write that never reached the disk is reported.
     if (::fsync(file.handle()) != 0)
         return false;
     return file.commit();
 }
 
-void FileDefaultsStore::write(const QString &key, const std::optional<DefaultsValue> &value)
+void FileDefaultsStore::change(const QString &key, const std::optional<DefaultsValue> &value)
 {
-    // A value the file already holds is not written again: the write would only cost a lock and a
-    // sync. Only when nothing waits to reach the file, so a failed write still goes with this one.
+    // A batch that ended while no event loop ran (a thread of a test, the end of the program) is taken
+    // here.
+    collect();
+    // A value the store already holds is not written again: the write would only cost a lock and a
+    // sync. Only when nothing waits to reach the file, so what a failed batch kept goes with this one.
     if (m_pending.isEmpty() && this->value(key) == value)
-        return;
-    m_pending.insert(key, value);
-    m_lastWriteOk = writePending();
-    if (m_lastWriteOk)
         return;
     if (value)
         m_values.insert(key, *value);
     else
         m_values.remove(key);
+    m_pending.insert(key, value);
+    startBatch();
+}
+
+void FileDefaultsStore::startBatch()
+{
+    if (m_batch.valid() || m_pending.isEmpty())
+        return;
+    if (!m_worker)
+        startWorker();
+    m_writing = std::exchange(m_pending, {});
+    m_job = std::packaged_task<Outcome()>([this, changes = m_writing] { return writeChanges(changes); });
+    m_batch = m_job.get_future();
+    m_jobReady.release();
+}
+
+void FileDefaultsStore::collect()
+{
+    if (!m_batch.valid() || m_batch.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    Outcome outcome = m_batch.get();
+    m_lastWriteOk = outcome.written;
+    const bool changedMeanwhile = !m_pending.isEmpty();
+    if (outcome.written) {
+        // The file as it was read and written, under the changes made here since.
+        m_values = std::move(outcome.values);
+        for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
+            if (it.value())
+                m_values.insert(it.key(), *it.value());
+            else
+                m_values.remove(it.key());
+        }
+    } else {
+        // Kept for the next batch, unless a later change of the same key supersedes it.
+        for (auto it = m_writing.constBegin(); it != m_writing.constEnd(); ++it) {
+            if (!m_pending.contains(it.key()))
+                m_pending.insert(it.key(), it.value());
+        }
+    }
+    m_writing.clear();
+    if (changedMeanwhile)
+        startBatch();
+}
+
+bool FileDefaultsStore::waitForWrites(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool retried = false;
+    for (;;) {
+        if (m_batch.valid()) {
+            if (m_batch.wait_until(deadline) != std::future_status::ready)
+                return false;
+            collect();
+            continue;
+        }
+        // What a failed batch kept gets one more try; a batch that fails again keeps it in memory.
+        if (m_pending.isEmpty() || retried)
+            return true;
+        retried = true;
+        startBatch();
+    }
+}
+
+void FileDefaultsStore::startWorker()
+{
+    m_home = std::make_unique<QObject>();
+    m_worker.reset(QThread::create([this] {
+        for (;;) {
+            m_jobReady.acquire();
+            if (!m_job.valid()) {
+                if (m_stopping)
+                    return;
+                continue;
+            }
+            std::packaged_task<Outcome()> job = std::move(m_job);
+            job();
+            // Runs on the writing thread's next turn; dropped with m_home, which outlives this thread.
+            QMetaObject::invokeMethod(
+                m_home.get(), [this] { collect(); }, Qt::QueuedConnection);
+        }
+    }));
+    m_worker->setObjectName(QStringLiteral("Quorvel.settings"));
+    m_worker->start();
+}
+
+void FileDefaultsStore::stopWorker()
+{
+    if (!m_worker)
+        return;
+    m_stopping = true;
+    m_jobReady.release();
+    // A batch still under way (the wait for it ran out) ends first: the lock's limit bounds it.
+    m_worker->wait();
+    m_worker.reset();
+    m_home.reset();
 }
 
 std::optional<DefaultsValue> FileDefaultsStore::value(const QString &key) const
@@ -231,12 +332,12 @@ std::optional<DefaultsValue> FileDefaultsStore::value(const QString &key) const
 
 void FileDefaultsStore::setValue(const QString &key, const DefaultsValue &value)
 {
-    write(key, value);
+    change(key, value);
 }
 
 void FileDefaultsStore::remove(const QString &key)
 {
-    write(key, std::nullopt);
+    change(key, std::nullopt);
 }
 
 } // namespace quorvel

@@ -37,6 +37,7 @@ TEST(FileDefaultsStore, EveryKindRoundTripsThroughANewInstance)
         FileDefaultsStore store(path);
         for (const auto &[key, value] : sampleValues())
             store.setValue(key, value);
+        ASSERT_TRUE(store.waitForWrites());
         EXPECT_TRUE(store.lastWriteSucceeded());
     }
     FileDefaultsStore reread(path);
@@ -85,6 +86,7 @@ TEST(FileDefaultsStore, DamagedFileReadsAsAbsentAndIsReplacedOnWrite)
         FileDefaultsStore store(path);
         EXPECT_FALSE(store.contains("bad")) << content;
         store.setValue("new", QStringLiteral("v"));
+        ASSERT_TRUE(store.waitForWrites()) << content;
         FileDefaultsStore reread(path);
         EXPECT_EQ(reread.text("new"), QStringLiteral("v")) << content;
         EXPECT_EQ(reread.flag("good"), store.flag("good")) << content;
@@ -99,6 +101,7 @@ TEST(FileDefaultsStore, UnwritableLocationKeepsValueInMemory)
     blocker.close();
     FileDefaultsStore store(folder.file("blocker/app.json"));
     store.setValue("k", qint64(3));
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_FALSE(store.lastWriteSucceeded());
     EXPECT_EQ(store.integer("k"), 3);
 }

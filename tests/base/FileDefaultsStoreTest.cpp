@@ -1,5 +1,6 @@
 #include "base/FileDefaultsStore.h"
 #include "base/FileLock.h"
+#include "support/EventLoop.h"
 #include "support/FileModes.h"
 #include "support/TemporaryFolder.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,9 @@ QJsonObject storedObject(const QString &path)
     return QJsonDocument::fromJson(readFile(path)).object();
 }
 
+// Waits for the lock as long as any test holds it: the store's write goes on once the test lets go.
+const FileLock::Timing patient{std::chrono::seconds(60), std::chrono::milliseconds(1)};
+
 } // namespace
 
 TEST(FileDefaultsStoreFile, AnEntryItCannotDecodeStaysUntilItsOwnKeyIsWritten)
@@ -60,11 +65,13 @@ TEST(FileDefaultsStoreFile, AnEntryItCannotDecodeStaysUntilItsOwnKeyIsWritten)
         FileDefaultsStore store(path);
         EXPECT_FALSE(store.contains("modeByApp")) << entry;
         store.setValue("microphoneUID", QStringLiteral("mic"));
+        ASSERT_TRUE(store.waitForWrites()) << entry;
         ASSERT_TRUE(store.lastWriteSucceeded()) << entry;
         EXPECT_EQ(storedObject(path).value("modeByApp"), before) << entry;
         EXPECT_EQ(FileDefaultsStore(path).text("microphoneUID"), QStringLiteral("mic")) << entry;
 
         store.setValue("modeByApp", TextDictionary{{"xterm", "asIs"}});
+        ASSERT_TRUE(store.waitForWrites()) << entry;
         EXPECT_EQ(FileDefaultsStore(path).textDictionary("modeByApp"), (TextDictionary{{"xterm", "asIs"}})) << entry;
     }
 }
@@ -102,6 +109,7 @@ TEST(FileDefaultsStoreFile, AWriteOfTheValueItHoldsLeavesTheFileAlone)
         const QString lock = store.lockPath();
         QFile::remove(lock);
         c.write(store);
+        ASSERT_TRUE(store.waitForWrites());
         EXPECT_TRUE(store.lastWriteSucceeded());
         // Every write takes the lock file first.
         EXPECT_EQ(QFile::exists(lock), c.rewritten);
@@ -122,8 +130,10 @@ TEST(FileDefaultsStoreFile, AWriteKeepsWhatOthersChangedInTheFileMeanwhile)
     FileDefaultsStore outside(path);
     outside.setValue("trace", true);
     outside.remove("accountEmail");
+    ASSERT_TRUE(outside.waitForWrites());
 
     app.setValue("settingsTopic", QStringLiteral("modes"));
+    ASSERT_TRUE(app.waitForWrites());
     ASSERT_TRUE(app.lastWriteSucceeded());
     FileDefaultsStore reread(path);
     EXPECT_EQ(reread.flag("trace"), true);
@@ -141,6 +151,7 @@ TEST(FileDefaultsStoreFile, RemovingAKeyLeavesTheOtherEntriesAsTheyAre)
     writeFile(path, R"({"odd": {"type": "integer", "value": 5}, "k": {"type": "flag", "value": true}})");
     FileDefaultsStore store(path);
     store.remove("k");
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_TRUE(store.lastWriteSucceeded());
     const QJsonObject stored = storedObject(path);
     EXPECT_FALSE(stored.contains("k"));
@@ -182,12 +193,14 @@ TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFil
         const FileLock held(store.lockPath(), {});
         ASSERT_TRUE(held.isLocked());
         store.setValue("k", qint64(2));
+        ASSERT_TRUE(store.waitForWrites());
         EXPECT_FALSE(store.lastWriteSucceeded());
         EXPECT_EQ(store.integer("k"), 2);
         EXPECT_EQ(readFile(path), before);
     }
     // The value that did not reach the file goes with the next write of any key.
     store.setValue("other", true);
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_TRUE(store.lastWriteSucceeded());
     EXPECT_EQ(FileDefaultsStore(path).integer("k"), 2);
     EXPECT_EQ(FileDefaultsStore(path).flag("other"), true);
@@ -205,6 +218,7 @@ TEST(FileDefaultsStoreFile, AFileThatIsNotAnObjectIsCopiedAsideBeforeItIsReplace
     EXPECT_FALSE(QFile::exists(folder.file("app-broken.json")));
 
     store.setValue("k", true);
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_TRUE(store.lastWriteSucceeded());
     EXPECT_EQ(readFile(folder.file("app-broken.json")), damaged);
     EXPECT_EQ(FileDefaultsStore(path).flag("k"), true);
@@ -217,6 +231,7 @@ TEST(FileDefaultsStoreFile, FilesAreTheUsersAloneAndStaySoAcrossReplaces)
     const QString path = folder.file("config/Quorvel/app.json");
     FileDefaultsStore store(path);
     store.setValue("k", true);
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_EQ(test::modeOf(path), 0600);
     EXPECT_EQ(test::modeOf(store.lockPath()), 0600);
     EXPECT_EQ(test::modeOf(folder.file("config")), 0700);
@@ -226,10 +241,12 @@ TEST(FileDefaultsStoreFile, FilesAreTheUsersAloneAndStaySoAcrossReplaces)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
     ASSERT_EQ(test::modeOf(path), 0644);
     store.setValue("k", false);
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_EQ(test::modeOf(path), 0600);
 
     writeFile(path, "damaged");
     store.setValue("k", true);
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_EQ(test::modeOf(folder.file("config/Quorvel/app-broken.json")), 0600);
 }
 
@@ -262,4 +279,96 @@ TEST(FileDefaultsStoreFile, AFileStartingWithAByteOrderMarkReads)
     const QString path = folder.file("app.json");
     writeFile(path, "\xEF\xBB\xBF{\"trace\": {\"type\": \"flag\", \"value\": true}}");
     EXPECT_EQ(FileDefaultsStore(path).flag("trace"), true);
+}
+
+TEST(FileDefaultsStoreWorker, ChangesAreReadAtOnceAndReachTheFileInTheirOrderOnceTheLockIsFree)
+{
+    using Change = std::function<void(FileDefaultsStore &)>;
+    const auto set = [](qint64 n) -> Change { return [n](FileDefaultsStore &s) { s.setValue("k", n); }; };
+    const Change removal = [](FileDefaultsStore &s) { s.remove("k"); };
+    struct Case {
+        const char *name;
+        std::vector<Change> changes;
+        std::optional<qint64> last;
+    };
+    const Case cases[] = {
+        {"one change", {set(2)}, 2},
+        {"several changes of one key", {set(2), set(3), set(4)}, 4},
+        {"a change, then the value the file holds", {set(2), set(1)}, 1},
+        {"a change, then a removal", {set(2), removal}, std::nullopt},
+        {"a removal, then a change", {removal, set(5)}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const QString path = folder.file("app.json");
+        FileDefaultsStore(path).setValue("k", qint64(1));
+        const QByteArray seeded = readFile(path);
+        FileDefaultsStore store(path, patient);
+        {
+            // Another process holds the lock: nothing can reach the file, and no change waits for it.
+            const FileLock held(store.lockPath(), {});
+            ASSERT_TRUE(held.isLocked());
+            for (const Change &change : c.changes)
+                change(store);
+            EXPECT_EQ(store.integer("k"), c.last);
+            EXPECT_EQ(readFile(path), seeded);
+            // ... and switches tracing on before it lets go.
+            writeFile(path, R"({"k": {"type": "integer", "value": "1"}, "trace": {"type": "flag", "value": true}})");
+        }
+        ASSERT_TRUE(store.waitForWrites());
+        EXPECT_TRUE(store.lastWriteSucceeded());
+        FileDefaultsStore reread(path);
+        EXPECT_EQ(reread.integer("k"), c.last);
+        EXPECT_EQ(reread.flag("trace"), true);
+        EXPECT_EQ(store.integer("k"), c.last);
+        EXPECT_EQ(store.flag("trace"), true);
+    }
+}
+
+TEST(FileDefaultsStoreWorker, WhatIsNotYetInTheFileGetsThereWhenTheStoreGoesAway)
+{
+    struct Case {
+        const char *name;
+        FileLock::Timing timing;
+        bool failWhileLocked;
+    };
+    const Case cases[] = {
+        {"a change behind the write under way", patient, false},
+        {"a change the failed writes kept",
+         FileLock::Timing{std::chrono::milliseconds(20), std::chrono::milliseconds(1)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TemporaryFolder folder;
+        const QString path = folder.file("app.json");
+        {
+            FileDefaultsStore store(path, c.timing);
+            const FileLock held(store.lockPath(), {});
+            ASSERT_TRUE(held.isLocked());
+            store.setValue("k", qint64(1));
+            store.setValue("k", qint64(2));
+            if (c.failWhileLocked) {
+                ASSERT_TRUE(store.waitForWrites());
+                ASSERT_FALSE(store.lastWriteSucceeded());
+            }
+            // The lock goes first, then the store at once, with no other write after these.
+        }
+        EXPECT_EQ(FileDefaultsStore(path).integer("k"), 2);
+    }
+}
+
+TEST(FileDefaultsStoreWorker, AChangeMadeWhileAWriteIsUnderWayFollowsItWithoutAnotherCall)
+{
+    test::TemporaryFolder folder;
+    const QString path = folder.file("app.json");
+    FileDefaultsStore store(path, patient);
+    {
+        const FileLock held(store.lockPath(), {});
+        ASSERT_TRUE(held.isLocked());
+        store.setValue("k", qint64(1));
+        store.setValue("k", qint64(2));
+    }
+    // Only the event loop runs: the end of the first write brings the second about.
+    EXPECT_TRUE(test::runUntil([&] { return FileDefaultsStore(path).integer("k") == 2; }));
 }

@@ -25,6 +25,7 @@
 #include "ui/panel/SearchField.h"
 #include "ui/panel/SidebarSlot.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/PanelController.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
@@ -323,8 +324,9 @@ QCoro::Task<void> panelSizes(Stage &stage)
     }
 }
 
-// A long record with a long rewrite: the split view at the panel's default size, and at its minimum
-// under the banner of a rewrite that failed.
+// A long record with a long rewrite in the panel as the panel controller hosts and sizes it, at the
+// panel's default size and at its minimum: the split view, a rewrite in the mode of the longest name with an unsaved
+// edit, a rewrite that failed, and then a dictation failure over it all (the panel grows for what the banners need).
 QCoro::Task<void> panelSplit(Stage &stage)
 {
     for (const QSize size : {QSize(460, 380), QSize(380, 260)}) {
@@ -335,23 +337,46 @@ QCoro::Task<void> panelSplit(Stage &stage)
                            "подготовить список вопросов, отправить всем повестку и не забыть позвать Олега из "
                            "бухгалтерии, потому что без него мы опять ничего не решим"),
             QDateTime(QDate(2026, 3, 10), QTime(11, 5), Qt::LocalTime), 48);
+        const QString cleaned = QStringLiteral(
+            "Завтра в 10:00 созвон с подрядчиком о сроках. Нужно подготовить список вопросов, разослать повестку "
+            "и позвать Олега из бухгалтерии: без него решения не принять.");
         world->history.addVersion(
-            Version{QUuid::createUuid(), world->clock.timestamp(), QStringLiteral("cleanup"), std::nullopt,
-                    QStringLiteral("Завтра в 10:00 созвон с подрядчиком о сроках. Нужно подготовить список "
-                                   "вопросов, разослать повестку и позвать Олега из бухгалтерии: без него "
-                                   "решения не принять.")},
+            Version{QUuid::createUuid(), world->clock.timestamp(), QStringLiteral("cleanup"), std::nullopt, cleaned},
             record.id);
         for (const Transcript &item : world->history.items())
             if (item.id == record.id)
                 record = item;
+
+        MemoryDefaultsStore frames;
+        auto panel = std::make_unique<PanelController>(world->controller, world->state, frames, false);
+        panel->setContentFactory([&world](QWidget *parent) {
+            auto *view = new PanelView(world->controller, world->state, world->parts());
+            view->setParent(parent);
+            return view;
+        });
+        // Opened before the panel shows: the panel's first look asks for no height.
         world->controller.open(record);
-        co_await showPanel(stage, *world, size);
+        panel->show();
+        panel->panel()->setGeometry(QRect(QPoint(40, 40), size));
+        co_await stage.showWindow(panel->panel(), false);
+        co_await stage.parkPointer();
         const QString sized = QStringLiteral("panel-%1x%2").arg(size.width()).arg(size.height());
         co_await stage.capture(sized + QStringLiteral("-split"));
+
+        world->controller.processCurrent(ModeChoice::custom(world->settings.customModes().first().id));
+        co_await stage.settle(400ms);
+        world->controller.setEditText(world->controller.editText() + QStringLiteral(" Правка."));
+        co_await stage.settle(400ms);
+        co_await stage.capture(sized + QStringLiteral("-split-long-mode"));
+        world->controller.setEditText(world->controller.editText().chopped(8));
+
         world->deps.processFailure = QStringLiteral("update_required");
         world->controller.processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
         co_await stage.settle(400ms);
         co_await stage.capture(sized + QStringLiteral("-split-error-banner"));
+        world->controller.reportHotKeyConflicts({QStringLiteral("Ctrl+Alt+Shift+R")});
+        co_await stage.settle(600ms);
+        co_await stage.capture(sized + QStringLiteral("-split-two-banners"));
         stage.clear();
         co_await stage.settle();
     }

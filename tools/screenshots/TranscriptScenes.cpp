@@ -188,9 +188,11 @@ QCoro::Task<void> splitView(Stage &stage)
     // refuses a size below the old hints.
     model.area->setMinimumSize(0, 0);
     co_await stage.settle(300ms);
-    // Narrower and lower than the area was shown.
-    co_await stage.resizeWindow(model.area->window(), QSize(420, 300));
+    // Narrower and lower than the area was shown; then the main column's body at the panel's minimum.
+    co_await stage.resizeWindow(model.area->window(), QSize(400, 300));
     co_await stage.capture(QStringLiteral("split-narrow"));
+    co_await stage.resizeWindow(model.area->window(), QSize(380, 219));
+    co_await stage.capture(QStringLiteral("split-least"));
     stage.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "app/root/ApplicationRoot.h"
 #include "app/root/SingleInstance.h"
+#include "base/FileDefaultsStore.h"
 #include "platform/linux/QuitSignals.h"
 #include "ui/kit/DarkTheme.h"
 
@@ -79,5 +80,11 @@ int main(int argc, char *argv[])
         qInfo("Quit: signal %d", signalNumber);
         delegate->requestQuit();
     });
-    return app.exec();
+    const int code = app.exec();
+    // Every quit ends here. What the application leaves behind (its objects may still write a setting
+    // as they go) reaches the settings file before the program ends.
+    delegate.reset();
+    if (!FileDefaultsStore::standard().waitForWrites())
+        qWarning("Quit: the settings file is still being written");
+    return code;
 }

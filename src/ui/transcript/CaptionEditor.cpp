@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quorvel::ui {
@@ -142,6 +144,12 @@ QTextCharFormat CaptionEditor::captionFormat(const ThemeColor &color) const
     return format;
 }
 
+int CaptionEditor::linesHeight(double fontSize, int lines)
+{
+    const QFontMetricsF metrics(uiFont(fontSize));
+    return int(std::ceil(lines * (metrics.lineSpacing() + lineSpacing(fontSize))));
+}
+
 qsizetype CaptionEditor::storageLength() const
 {
     return std::max(0, document()->characterCount() - 1);
@@ -228,13 +236,16 @@ void CaptionEditor::write(const QString &text, const QString &dimmed, bool follo
     setTextCursor(after);
     // Typed text is never dimmed, whatever stands before the caret.
     setCurrentCharFormat(captionFormat(m_value.color));
-    if (keep) {
-        horizontalScrollBar()->setValue(keptHorizontal);
-        verticalScrollBar()->setValue(keptVertical);
-    } else if (followsEnd) {
+    // Placing the caret scrolls it into view (Qt's text views do that); here only a followed end
+    // scrolls. Otherwise the view stays where it was: a new editor, however short it was when its text
+    // came, shows the text from the top.
+    if (followsEnd && !keep) {
         // The scroll range follows the laid-out height, so the layout must be current first.
         doc->documentLayout()->documentSize();
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else {
+        horizontalScrollBar()->setValue(keptHorizontal);
+        verticalScrollBar()->setValue(keptVertical);
     }
     m_applying = false;
 }

@@ -85,6 +85,8 @@ public:
     // lines from 19 px up, else 3.
     QTextCharFormat captionFormat(const ThemeColor &color) const;
     static double lineSpacing(double fontSize) { return fontSize >= 19 ? 5 : 3; }
+    // The height of `lines` whole lines of caption text of that size, insets not counted.
+    static int linesHeight(double fontSize, int lines);
     // Room between the side inset and the text on either side, as text views conventionally keep: the
     // text starts `sideInset` + 5 px from the editor's edge (15 + 5 lines up with a 20-px inset).
     static constexpr int linePadding = 5;

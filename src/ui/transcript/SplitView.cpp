@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -84,9 +85,44 @@ constexpr int versionFade = 28;
 // The height of two lines of caption text of that size.
 int twoLines(int fontSize)
 {
-    const QFontMetricsF metrics(uiFont(fontSize));
-    return int(std::ceil(2 * (metrics.lineSpacing() + CaptionEditor::lineSpacing(fontSize))));
+    return CaptionEditor::linesHeight(fontSize, 2);
 }
+
+// The version's title: one line, cut with "…" at the end when the header has no room for all of it
+// (a custom mode's name runs to 24 characters), the whole title then in its tool tip.
+QString shownTitle(const QLabel *label)
+{
+    return label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
+}
+
+void updateTitleTip(QLabel *label)
+{
+    label->setToolTip(shownTitle(label) == label->text() ? QString() : label->text());
+}
+
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter), shownTitle(this));
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        updateTitleTip(this);
+    }
+};
 
 ThemeColor withAlpha(ThemeColor color, double alpha)
 {
@@ -152,9 +188,13 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     m_versionColumn->setSpacing(0);
     auto *versionHeader = new QWidget;
     m_versionHeader = paneHeader(versionHeader, versionHeaderHeight, inset);
-    m_versionTitle = paneLabel(QString(), 12, FontWeight::semibold, Theme::text);
+    m_versionTitle = new TitleLabel;
+    m_versionTitle->setFont(uiFont(12, FontWeight::semibold));
+    setLabelColor(m_versionTitle, Theme::text);
     m_versionHeader->addWidget(m_versionTitle);
     m_versionTime = new DigitsLabel(11, Theme::secondary);
+    // The time stays whole; the title gives way.
+    m_versionTime->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_versionHeader->addWidget(m_versionTime);
     m_versionHeader->addStretch(1);
     m_versionHeader->addSpacing(8 - m_versionHeader->spacing());
@@ -209,8 +249,14 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
 
 void SplitView::setRecord(const Transcript &record)
 {
+    const bool another = !m_record || m_record->id != record.id;
     m_record = record;
     refresh();
+    // Another record's texts show from their tops.
+    if (another) {
+        m_sourceEditor->verticalScrollBar()->setValue(0);
+        m_versionEditor->verticalScrollBar()->setValue(0);
+    }
 }
 
 void SplitView::refresh()
@@ -258,6 +304,7 @@ void SplitView::refresh()
 
     m_versionHeader->setContentsMargins(insets.headerLeading, 0, 12, 0);
     m_versionTitle->setText(split::versionTitle(record, job));
+    updateTitleTip(m_versionTitle);
     setLabelColor(m_versionTitle, job ? Theme::secondary : Theme::text);
     const std::optional<Version> selected = split::selectedVersion(record);
     m_versionTime->setVisible(selected.has_value() && !job);
@@ -298,7 +345,14 @@ int SplitView::versionMinimumHeight() const
 
 QSize SplitView::minimumSizeHint() const
 {
-    return QSize(QWidget::minimumSizeHint().width(), sourceMinimumHeight() + 1 + versionMinimumHeight());
+    int width = QWidget::minimumSizeHint().width();
+    if (m_versionCopyButton->isVisibleTo(this)) {
+        // The pill shows only from 420 px up; narrower, the icon takes its place. The least width counts
+        // the icon, or a panel narrowed from a wide one would be held at the pill's width.
+        const int pillOverIcon = m_versionCopyButton->minimumSizeHint().width() - m_versionCopyIcon->sizeHint().width();
+        width = std::max(width - pillOverIcon, m_sourcePane->minimumSizeHint().width());
+    }
+    return QSize(width, sourceMinimumHeight() + 1 + versionMinimumHeight());
 }
 
 void SplitView::showError()

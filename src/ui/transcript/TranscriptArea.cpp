@@ -17,6 +17,7 @@
 #include "ui/transcript/UnsavedBar.h"
 
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace quorvel::ui {
@@ -213,6 +214,71 @@ void TranscriptArea::refresh()
             m_unsavedReveal->jumpTo(pending ? 1 : 0);
     }
     m_shownOnce = true;
+    scheduleRoomCheck();
+}
+
+int TranscriptArea::leastHeight() const
+{
+    const int w = width();
+    const auto least = [w](const QWidget *part) {
+        return part->hasHeightForWidth() ? part->heightForWidth(w) : part->minimumSizeHint().height();
+    };
+    int height = 0;
+    for (const ErrorBanner *banner : {m_failureBanner, m_historyBanner})
+        if (banner)
+            height += least(banner);
+    if (m_split->isVisibleTo(this)) {
+        height += m_split->minimumSizeHint().height();
+    } else {
+        if (m_caption->isVisibleTo(this))
+            height += qRound(m_caption->value().topInset) + CaptionEditor::linesHeight(m_caption->value().fontSize, 2);
+        else
+            height += least(m_empty);
+        if (m_processingBanner)
+            height += least(m_processingBanner);
+        if (m_notice)
+            height += least(m_notice);
+        height += TranscriptFooter::footerHeight;
+    }
+    if (m_unsavedShown)
+        height += m_unsaved->sizeHint().height();
+    return height;
+}
+
+void TranscriptArea::scheduleRoomCheck()
+{
+    // Looked at once the layout has placed what the refresh changed.
+    if (std::exchange(m_roomCheckPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &TranscriptArea::askForRoom, Qt::QueuedConnection);
+}
+
+void TranscriptArea::askForRoom()
+{
+    m_roomCheckPending = false;
+    if (!isVisible())
+        return;
+    const int least = leastHeight();
+    const bool rose = least > m_knownLeast;
+    m_knownLeast = least;
+    // The panel grows by what the area lacks; the header above keeps its height.
+    if (rose && least > height() && m_state.onNeedsHeight)
+        m_state.onNeedsHeight(window()->height() - height() + least);
+}
+
+void TranscriptArea::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    scheduleRoomCheck();
+}
+
+void TranscriptArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A need that rises because the user narrowed the panel (banners wrap to more lines) asks nothing:
+    // the user sizes the panel as they like.
+    if (m_knownLeast > 0 && event->size().width() != event->oldSize().width())
+        m_knownLeast = leastHeight();
 }
 
 } // namespace quorvel::ui

@@ -30,6 +30,11 @@ class UnsavedBar;
 //
 // Changes of the models are gathered and shown once per turn of the event loop, so one recognition
 // result (new final text and a new tail, two changes) costs one update of the caption.
+//
+// When what it shows comes to need more height than it has (a banner over the split view, the unsaved
+// bar under a short caption), it asks the panel for that height through the panel state's height
+// request, once per rise of the need: each banner at its wrapped height, two whole lines of each text,
+// the footer and the bar. A panel the user made smaller afterwards stays as the user left it.
 class TranscriptArea : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +43,9 @@ public:
 
     // Shows the models' state now (a change of the models schedules this by itself).
     void refresh();
+
+    // The least height of what it shows, at its width.
+    int leastHeight() const;
 
     // Parts, for the panel's tests and screenshots; the banners are null while not shown.
     ErrorBanner *failureBanner() const { return m_failureBanner; }
@@ -51,14 +59,23 @@ public:
     TranscriptFooter *footer() const { return m_footer; }
     UnsavedBar *unsavedBar() const { return m_unsaved; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void scheduleRefresh();
+    void scheduleRoomCheck();
+    void askForRoom();
     void showBanner(ErrorBanner *&banner, QVBoxLayout *layout, int index, const QString *message, bool withAction,
                     const std::function<ErrorBanner *()> &make);
 
     DictationController &m_dictation;
     PanelState &m_state;
     bool m_refreshPending = false;
+    bool m_roomCheckPending = false;
+    // The least height last seen; a request goes out only when the need rises above it.
+    int m_knownLeast = 0;
 
     QVBoxLayout *m_column;
     QVBoxLayout *m_captionLayout;

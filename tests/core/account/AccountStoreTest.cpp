@@ -182,6 +182,7 @@ TEST_F(AccountRefresh, WritesTheSettingsFileOnlyWhenTheEmailChanged)
         account = std::make_unique<AccountStore>(QuorvelAPI(&network, {server.baseURL()}), file, storage);
         finish(account->currentToken());
         ASSERT_EQ(account->email(), developer().email);
+        ASSERT_TRUE(file.waitForWrites());
 
         // Every write replaces the file by a new one: an untouched file keeps its inode.
         struct stat after {};

@@ -215,10 +215,12 @@ TEST(AppSettings, AnUnreadableStoredValueStaysInTheFileUntilItsFieldIsWritten)
     AppSettings settings(store, false);                              // writes the microphone at creation
     FileDefaultsStore(path).setValue(key(DefaultsKey::trace), true); // switched on from outside meanwhile
     settings.setMode(ModeChoice::builtIn(ProcessingMode::prompt));
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_EQ(storedModeByApp(), unreadable);
     EXPECT_EQ(FileDefaultsStore(path).flag(key(DefaultsKey::trace)), true);
 
     settings.setModeForApp(ModeChoice::builtIn(ProcessingMode::cleanup), QStringLiteral("kate"));
+    ASSERT_TRUE(store.waitForWrites());
     EXPECT_EQ(FileDefaultsStore(path).textDictionary(key(DefaultsKey::modeByApp)),
               (TextDictionary{{"kate", "cleanup"}}));
 }

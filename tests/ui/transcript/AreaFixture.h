@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cmath>
+
 namespace quorvel::ui {
 
 using namespace std::chrono_literals;
@@ -24,6 +26,8 @@ struct AreaFixture : test::ControllerFixture {
     QWidget window;
     TranscriptArea *area;
     QList<Remedy> remedies;
+    // The heights the area asked the panel for.
+    QList<double> heightRequests;
 
     AreaFixture()
     {
@@ -32,6 +36,12 @@ struct AreaFixture : test::ControllerFixture {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         area = new TranscriptArea(controller, state, &window);
         state.performRemedy = [this](Remedy remedy) { remedies << remedy; };
+        // As the panel answers: it grows downwards to a height asked for, and never shrinks for one.
+        state.onNeedsHeight = [this](double height) {
+            heightRequests << height;
+            if (window.height() < height)
+                window.resize(window.width(), int(std::lround(height)));
+        };
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(area);

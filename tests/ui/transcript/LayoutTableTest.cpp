@@ -9,6 +9,7 @@
 #include "ui/controls/ErrorBanner.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/LayoutConstants.h"
+#include "ui/controls/PillButton.h"
 #include "ui/kit/Fonts.h"
 #include "ui/menus/ProcessMenu.h"
 #include "ui/transcript/CaptionEditor.h"
@@ -29,7 +30,10 @@ namespace {
 
 // The main column's body: the panel's size less the header (40) and its line (1).
 constexpr QSize leastBody(380, 260 - 41);
+constexpr QSize narrowBody(400, 300 - 41);
 constexpr QSize defaultBody(460, 380 - 41);
+// The longest name a custom mode may have.
+const QString longestModeName = QStringLiteral("Письмо руководству фирмы");
 
 const QString longSource = QStringLiteral(
     "ну значит надо позвонить маме вечером и это самое спросить про выходные а потом ещё написать Серёже "
@@ -81,12 +85,15 @@ void expectInside(const QWidget *view)
     }
 }
 
-enum class Banner { none, failure, rewriteFailure };
+enum class Banner { none, failure, rewriteFailure, both };
 
 struct BodyCase {
     const char *name;
     QSize body;
     Banner banner;
+    // The fullest header (the rail, a version of a mode with the longest name, an unsaved edit) or
+    // footer (an unsaved edit).
+    bool fullestHeader = false;
 };
 
 void PrintTo(const BodyCase &c, std::ostream *os)
@@ -96,22 +103,31 @@ void PrintTo(const BodyCase &c, std::ostream *os)
 
 void raise(AreaFixture &f, Banner banner)
 {
-    switch (banner) {
-    case Banner::none:
-        break;
-    case Banner::failure:
-        // The longest failure a user meets: a taken key of four parts, over two lines at these widths.
-        f.controller.reportHotKeyConflicts({QStringLiteral("Ctrl+Alt+Shift+R")});
-        break;
-    case Banner::rewriteFailure:
+    if (banner == Banner::rewriteFailure || banner == Banner::both) {
         f.fake.processAnswer = [](const QString &, const ProcessingRequest &) -> QString {
             throw ServerError::code("update_required");
         };
         f.controller.processCurrent(ModeChoice::builtIn(ProcessingMode::prompt));
         test::drainEvents();
-        break;
+    }
+    if (banner == Banner::failure || banner == Banner::both) {
+        // The longest failure a user meets: a taken key of four parts, over two lines at these widths.
+        f.controller.reportHotKeyConflicts({QStringLiteral("Ctrl+Alt+Shift+R")});
     }
     f.settle();
+}
+
+// The panel kept its width and grew downwards only, when it grew for what it shows.
+void expectGrownDownwardsOnly(AreaFixture &f, QSize body)
+{
+    EXPECT_EQ(f.window.width(), body.width());
+    EXPECT_GE(f.window.height(), body.height());
+}
+
+// The bottom of `part` in the area.
+int bottomIn(const QWidget *part, const QWidget *area)
+{
+    return part->mapTo(area, QPoint(0, part->height())).y();
 }
 
 class SplitLayoutTable : public ::testing::TestWithParam<BodyCase> {};
@@ -120,13 +136,27 @@ TEST_P(SplitLayoutTable, TextsLineUpWithTheirLabelsAndKeepTwoWholeLines)
 {
     const BodyCase &c = GetParam();
     AreaFixture f;
-    f.openRecord(longSource, 61, {longVersion});
-    raise(f, c.banner);
-    // As the panel's window: its least size is its own, whatever its content asks for.
+    // As the panel's window: its least size is its own, whatever its content asks for. The panel is at
+    // this size when the record opens and when the banners come.
     f.window.setMinimumSize(c.body);
     f.window.resize(c.body);
     f.settle();
+    if (c.fullestHeader) {
+        const Transcript record = f.openRecord(longSource, 61, {longVersion});
+        const Version custom{QUuid::createUuid(), Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()),
+                             QStringLiteral("custom:") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+                             longestModeName, longVersion};
+        f.history.addVersion(custom, record.id);
+        f.history.selectVersion(custom.id, record.id);
+        f.controller.open(*std::find_if(f.history.items().begin(), f.history.items().end(),
+                                        [&](const Transcript &item) { return item.id == record.id; }));
+        f.controller.setEditText(longVersion + QStringLiteral(" Правка."));
+    } else {
+        f.openRecord(longSource, 61, {longVersion});
+    }
     ASSERT_EQ(f.window.size(), c.body);
+    raise(f, c.banner);
+    expectGrownDownwardsOnly(f, c.body);
     SplitView *split = f.area->splitView();
     ASSERT_TRUE(f.shows(split));
     if (c.banner == Banner::rewriteFailure) {
@@ -140,15 +170,38 @@ TEST_P(SplitLayoutTable, TextsLineUpWithTheirLabelsAndKeepTwoWholeLines)
     EXPECT_EQ(textEdge(split->versionEditor(), split), textEdge(split->versionTitle(), split));
     expectTwoWholeLines(split->sourceEditor(), "source");
     expectTwoWholeLines(split->versionEditor(), "version");
+    EXPECT_LE(bottomIn(split, f.area), f.area->height());
+    // Each pane shows its text from the top.
+    EXPECT_EQ(split->sourceEditor()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(split->versionEditor()->verticalScrollBar()->value(), 0);
     expectInside(split);
     EXPECT_LE(split->sourceMeta()->geometry().right(), split->sourceCopy()->geometry().left());
+    // The title gives way to the time beside it and shows its whole text in the tool tip when cut.
+    if (split->versionTime()->isVisibleTo(split)) {
+        EXPECT_LE(split->versionTitle()->geometry().right(), split->versionTime()->geometry().left());
+    }
+    if (c.fullestHeader) {
+        ASSERT_TRUE(split->saveButton()->isVisibleTo(split));
+        ASSERT_TRUE(split->railColumn()->isVisibleTo(split));
+        EXPECT_EQ(split->versionTitle()->text(), longestModeName);
+        if (split->versionTitle()->width() < split->versionTitle()->sizeHint().width()) {
+            EXPECT_EQ(split->versionTitle()->toolTip(), longestModeName);
+        }
+    }
+    // Whatever it shows, the split view fits the panel's least width, so a panel narrowed to it is not
+    // held wider.
+    EXPECT_LE(split->minimumSizeHint().width(), layout::mainColumnMinWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitLayoutTable,
                          ::testing::Values(BodyCase{"Least", leastBody, Banner::none},
                                            BodyCase{"LeastUnderAFailure", leastBody, Banner::failure},
                                            BodyCase{"LeastWithARewriteFailure", leastBody, Banner::rewriteFailure},
+                                           BodyCase{"LeastUnderBothBanners", leastBody, Banner::both},
+                                           BodyCase{"LeastWithTheFullestHeader", leastBody, Banner::none, true},
+                                           BodyCase{"NarrowWithTheFullestHeader", narrowBody, Banner::none, true},
                                            BodyCase{"Default", defaultBody, Banner::none},
+                                           BodyCase{"DefaultWithTheFullestHeader", defaultBody, Banner::none, true},
                                            BodyCase{"DefaultUnderAFailure", defaultBody, Banner::failure},
                                            BodyCase{"DefaultWithARewriteFailure", defaultBody, Banner::rewriteFailure}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -163,10 +216,15 @@ TEST_P(FooterLayoutTable, TheMetaLineShowsWholePartsAndTheCaptionLinesUpWithTheI
     QStringList words;
     for (int i = 0; i < 1234; ++i)
         words << QStringLiteral("слово");
-    f.openRecord(words.join(QLatin1Char(' ')), 3725);
-    raise(f, c.banner);
+    f.window.setMinimumSize(c.body);
     f.window.resize(c.body);
     f.settle();
+    f.openRecord(words.join(QLatin1Char(' ')), 3725);
+    // The fullest footer: the save button of an unsaved edit beside the process and copy buttons.
+    if (c.fullestHeader)
+        f.controller.setEditText(f.controller.editText() + QStringLiteral(" ещё"));
+    raise(f, c.banner);
+    expectGrownDownwardsOnly(f, c.body);
     TranscriptFooter *footer = f.area->findChild<TranscriptFooter *>();
     ASSERT_NE(footer, nullptr);
     ASSERT_TRUE(f.shows(footer));
@@ -195,11 +253,17 @@ TEST_P(FooterLayoutTable, TheMetaLineShowsWholePartsAndTheCaptionLinesUpWithTheI
             caption = editor;
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(textEdge(caption, f.area), layout::panelInset);
+    // Two whole lines of it from its top, and the footer whole under it.
+    EXPECT_EQ(caption->verticalScrollBar()->value(), 0);
+    EXPECT_LE(secondLineBottom(caption), caption->viewport()->height());
+    EXPECT_LE(bottomIn(footer, f.area), f.area->height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FooterLayoutTable,
                          ::testing::Values(BodyCase{"Least", leastBody, Banner::none},
                                            BodyCase{"LeastUnderAFailure", leastBody, Banner::failure},
+                                           BodyCase{"LeastUnderBothBanners", leastBody, Banner::both},
+                                           BodyCase{"LeastWithAnUnsavedEdit", leastBody, Banner::none, true},
                                            BodyCase{"Default", defaultBody, Banner::none}),
                          [](const auto &info) { return std::string(info.param.name); });
 
