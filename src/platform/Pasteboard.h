@@ -35,6 +35,10 @@ public:
     // A copy of everything the clipboard holds, awaited: another program's clipboard answers in its
     // own time, and the wait must not stop the interface. The default gives items() at once.
     virtual QCoro::Task<QList<PasteboardItem>> snapshot() { co_return items(); }
+
+    // Whether another program has taken the text of the contents this program wrote last with
+    // writeItems (a paste takes it), as far as the clipboard can tell: one that cannot tell says yes.
+    virtual bool textTaken() const { return true; }
 };
 
 } // namespace quorvel

@@ -26,6 +26,13 @@ public:
         return writeItems({PasteboardItem{{{QStringLiteral("text/plain"), text.toUtf8()}}}});
     }
 
+    // Like a clipboard that cannot tell, the fake says the text was taken, unless told to tell.
+    bool textTaken() const override { return !m_tellsTaken || m_takenCount == m_count; }
+    // From now on the text counts as taken only after takeText(), as on X11.
+    void tellWhenTheTextIsTaken() { m_tellsTaken = true; }
+    // Another program (the paste's target) takes the text of the contents now.
+    void takeText() { m_takenCount = m_count; }
+
     void simulateUserCopy(const QString &text) { setString(text); }
     // The plain text of the first item, or a null string.
     QString text() const
@@ -40,6 +47,8 @@ public:
 private:
     QList<PasteboardItem> m_items;
     qint64 m_count = 0;
+    bool m_tellsTaken = false;
+    qint64 m_takenCount = -1;
 };
 
 } // namespace quorvel::test

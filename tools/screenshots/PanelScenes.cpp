@@ -215,6 +215,31 @@ QCoro::Task<PanelView *> showPanel(Stage &stage, PanelWorld &world, QSize size)
     co_return view;
 }
 
+// The panel as the application has it: made, hosted, sized and grown by the panel controller (its frames
+// kept in memory), at the given size.
+struct HostedPanel {
+    MemoryDefaultsStore frames;
+    std::unique_ptr<PanelController> controller;
+    FloatingPanel *window() const { return controller->panel(); }
+};
+
+QCoro::Task<std::unique_ptr<HostedPanel>> showHostedPanel(Stage &stage, PanelWorld &world, QSize size)
+{
+    auto hosted = std::make_unique<HostedPanel>();
+    hosted->controller = std::make_unique<PanelController>(world.controller, world.state, hosted->frames, false);
+    hosted->controller->setContentFactory([&world](QWidget *parent) {
+        auto *view = new PanelView(world.controller, world.state, world.parts());
+        view->setParent(parent);
+        return view;
+    });
+    hosted->controller->show();
+    hosted->window()->setGeometry(QRect(QPoint(40, 40), size));
+    // The panel takes the keyboard only when asked: it is shown without activation.
+    co_await stage.showWindow(hosted->window(), false);
+    co_await stage.parkPointer();
+    co_return hosted;
+}
+
 QCoro::Task<void> panelFaces(Stage &stage)
 {
     auto world = std::make_unique<PanelWorld>();
@@ -287,8 +312,16 @@ QCoro::Task<void> panelPhases(Stage &stage)
     stage.clear();
 }
 
+const QString longDictation = QStringLiteral(
+    "Коллеги, напоминаю, что в пятницу выходит релиз, поэтому до четверга нужно закрыть все задачи по "
+    "отчётам, обновить документацию и проверить перевод интерфейса, а в понедельник соберёмся и обсудим, "
+    "что получилось и что переносим на следующий спринт");
+
 // The panel at the sizes a user has, its default (460 x 380) and its minimum (380 x 260), with every text
-// the header shows, once with the built-in mode and once with a custom mode of the longest name.
+// the header shows, a dictation longer than the caption's room, its record (rewritten in the custom mode:
+// the split view) with and without an unsaved edit, and a failure over it; once with the built-in mode
+// and once with a custom mode of the longest name.
+
 QCoro::Task<void> panelSizes(Stage &stage)
 {
     for (const QSize size : {QSize(460, 380), QSize(380, 260)}) {
@@ -299,7 +332,7 @@ QCoro::Task<void> panelSizes(Stage &stage)
             if (longMode)
                 world->chooseLongMode();
             world->controller.open(world->shown);
-            co_await showPanel(stage, *world, size);
+            auto panel = co_await showHostedPanel(stage, *world, size);
             co_await stage.capture(sized + QStringLiteral("-idle") + suffix);
 
             world->deps.tokenGate.emplace();
@@ -308,6 +341,10 @@ QCoro::Task<void> panelSizes(Stage &stage)
             co_await stage.capture(sized + QStringLiteral("-starting") + suffix);
             world->deps.tokenGate->set();
             co_await stage.settle(400ms);
+            // A dictation longer than the caption's room: the caption follows its end.
+            if (world->deps.results)
+                world->deps.results->push({longDictation, QStringLiteral(" и ещё пара слов")});
+            co_await stage.settle(400ms);
             co_await stage.capture(sized + QStringLiteral("-recording") + suffix);
             world->controller.stopSession();
             co_await stage.settle(400ms);
@@ -315,6 +352,16 @@ QCoro::Task<void> panelSizes(Stage &stage)
             if (world->deps.results)
                 world->deps.results->finish();
             co_await stage.settle(400ms);
+            // The record (rewritten in the long mode: the split view), then with an unsaved edit. A rewrite
+            // grows the panel for the split view; the user makes it small again.
+            if (panel->window()->size() != size)
+                co_await stage.resizeWindow(panel->window(), size);
+            co_await stage.capture(sized + QStringLiteral("-record") + suffix);
+            const QString saved = world->controller.editText();
+            world->controller.setEditText(saved + QStringLiteral(" Правка."));
+            co_await stage.settle(400ms);
+            co_await stage.capture(sized + QStringLiteral("-record-unsaved") + suffix);
+            world->controller.setEditText(saved);
             world->controller.reportHotKeyConflicts({QStringLiteral("Alt+R")});
             co_await stage.settle(400ms);
             co_await stage.capture(sized + QStringLiteral("-error") + suffix);
@@ -347,19 +394,9 @@ QCoro::Task<void> panelSplit(Stage &stage)
             if (item.id == record.id)
                 record = item;
 
-        MemoryDefaultsStore frames;
-        auto panel = std::make_unique<PanelController>(world->controller, world->state, frames, false);
-        panel->setContentFactory([&world](QWidget *parent) {
-            auto *view = new PanelView(world->controller, world->state, world->parts());
-            view->setParent(parent);
-            return view;
-        });
         // Opened before the panel shows: the panel's first look asks for no height.
         world->controller.open(record);
-        panel->show();
-        panel->panel()->setGeometry(QRect(QPoint(40, 40), size));
-        co_await stage.showWindow(panel->panel(), false);
-        co_await stage.parkPointer();
+        auto panel = co_await showHostedPanel(stage, *world, size);
         const QString sized = QStringLiteral("panel-%1x%2").arg(size.width()).arg(size.height());
         co_await stage.capture(sized + QStringLiteral("-split"));
 

@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace quorvel {
 
@@ -22,6 +26,23 @@ QClipboard *clipboard()
 {
     return QGuiApplication::clipboard();
 }
+
+// Contents as Qt serves them to other programs: every request for the text is reported.
+class ServedMimeData final : public QMimeData {
+public:
+    explicit ServedMimeData(std::function<void()> textRequested) : m_textRequested(std::move(textRequested)) {}
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        if (format.startsWith(plainText))
+            m_textRequested();
+        return QMimeData::retrieveData(format, type);
+    }
+
+private:
+    std::function<void()> m_textRequested;
+};
 
 } // namespace
 
@@ -73,7 +94,13 @@ bool ClipboardPasteboard::write(std::unique_ptr<QMimeData> data)
 
 bool ClipboardPasteboard::writeItems(const QList<PasteboardItem> &items)
 {
-    return write(mimeDataFor(items));
+    const qint64 written = m_changeCount + 1;
+    auto data = std::make_unique<ServedMimeData>([self = QPointer(this), written] {
+        if (self && !self->m_readingOwn)
+            self->m_takenCount = std::max(self->m_takenCount, written);
+    });
+    fill(*data, items);
+    return write(std::move(data));
 }
 
 bool ClipboardPasteboard::setString(const QString &text)
@@ -87,8 +114,10 @@ QList<PasteboardItem> ClipboardPasteboard::items() const
 {
     if (m_clearPending)
         return {};
-    if (clipboard()->ownsClipboard() || !m_reader)
+    if (clipboard()->ownsClipboard() || !m_reader) {
+        const QScopedValueRollback reading(m_readingOwn, true);
         return itemsOf(clipboard()->mimeData(QClipboard::Clipboard));
+    }
     return m_lastReadCount == m_changeCount ? m_lastRead : QList<PasteboardItem>();
 }
 
@@ -110,6 +139,12 @@ QCoro::Task<QList<PasteboardItem>> ClipboardPasteboard::snapshot()
 std::unique_ptr<QMimeData> ClipboardPasteboard::mimeDataFor(const QList<PasteboardItem> &items)
 {
     auto data = std::make_unique<QMimeData>();
+    fill(*data, items);
+    return data;
+}
+
+void ClipboardPasteboard::fill(QMimeData &data, const QList<PasteboardItem> &items)
+{
     // The clipboard holds one entry; later items add only formats the first did not have.
     QByteArray x11Text;
     for (const PasteboardItem &item : items) {
@@ -119,13 +154,12 @@ std::unique_ptr<QMimeData> ClipboardPasteboard::mimeDataFor(const QList<Pasteboa
                     x11Text = format == QLatin1String("UTF8_STRING") ? bytes : QString::fromLatin1(bytes).toUtf8();
                 continue;
             }
-            if (!data->hasFormat(format))
-                data->setData(format, bytes);
+            if (!data.hasFormat(format))
+                data.setData(format, bytes);
         }
     }
-    if (!x11Text.isNull() && !data->hasFormat(plainText))
-        data->setData(plainText, x11Text);
-    return data;
+    if (!x11Text.isNull() && !data.hasFormat(plainText))
+        data.setData(plainText, x11Text);
 }
 
 QList<PasteboardItem> ClipboardPasteboard::itemsOf(const QMimeData *data)

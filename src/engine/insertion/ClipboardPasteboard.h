@@ -31,6 +31,9 @@ public:
     bool writeItems(const QList<PasteboardItem> &items) override;
     bool setString(const QString &text) override;
     QCoro::Task<QList<PasteboardItem>> snapshot() override;
+    // Another program asked for the text (any "text/plain" format, which X11's own text targets are
+    // served from) of the contents we wrote last with writeItems, while they were still ours.
+    bool textTaken() const override { return m_takenCount == m_changeCount; }
 
     // The data Qt serves for the items. X11's own text targets (UTF8_STRING, STRING, TEXT,
     // COMPOUND_TEXT) become "text/plain", from which Qt serves all of them again.
@@ -38,6 +41,7 @@ public:
     static QList<PasteboardItem> itemsOf(const QMimeData *data);
 
 private:
+    static void fill(QMimeData &data, const QList<PasteboardItem> &items);
     void clipboardChanged();
     bool write(std::unique_ptr<QMimeData> data);
 
@@ -47,6 +51,10 @@ private:
     bool m_clearPending = false;
     QList<PasteboardItem> m_lastRead;
     qint64 m_lastReadCount = -1;
+    // The change count of our last write whose text another program asked for.
+    qint64 m_takenCount = -1;
+    // Our own reading of our contents, which is nobody's paste.
+    mutable bool m_readingOwn = false;
 };
 
 } // namespace quorvel

@@ -239,14 +239,24 @@ QCoro::Task<bool> Inserter::pasteNow(QString text, bool unlessSecure)
 QCoro::Task<void> Inserter::restoreLater(std::shared_ptr<PendingRestore> restore)
 {
     QPointer<Inserter> self(this);
-    try {
-        QCoro::Task<void> delay = m_timing.sleep(m_timing.restoreDelay, restore->stop.get_token());
-        co_await delay;
-    } catch (const Cancelled &) {
+    const auto deadline = m_timing.clock->monotonic() + m_timing.restoreLimit;
+    std::chrono::milliseconds wait = m_timing.restoreDelay;
+    while (true) {
+        try {
+            QCoro::Task<void> delay = m_timing.sleep(wait, restore->stop.get_token());
+            co_await delay;
+        } catch (const Cancelled &) {
+        }
+        // Cancelled: a newer paste owns the restore now.
+        if (!self || restore->stop.stop_requested())
+            co_return;
+        // The clipboard still holds the text and nobody has taken it yet: the keystroke waits in a
+        // busy program, which would find its old contents, or nothing, if they came back now.
+        const Pasteboard &board = *m_env.pasteboard;
+        if (board.changeCount() != restore->changeCount || board.textTaken() || m_timing.clock->monotonic() >= deadline)
+            break;
+        wait = m_timing.restorePoll;
     }
-    // Cancelled: a newer paste owns the restore now.
-    if (!self || restore->stop.stop_requested())
-        co_return;
     Pasteboard &board = *m_env.pasteboard;
     if (board.changeCount() == restore->changeCount) {
         board.clearContents();

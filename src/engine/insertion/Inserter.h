@@ -20,6 +20,11 @@ namespace quorvel {
 // How long the inserter waits; tests shorten them or give a manual clock and sleep.
 struct InserterTiming {
     std::chrono::milliseconds restoreDelay{500};
+    // The saved contents never come back before the program the keystroke went to has taken the pasted
+    // text (a loaded machine can be slow to handle the keystroke, and the text would be lost); the
+    // clipboard is asked every `restorePoll` after the delay, until this long after the keystroke.
+    std::chrono::milliseconds restoreLimit{5000};
+    std::chrono::milliseconds restorePoll{30};
     std::chrono::milliseconds modifiersDeadline{1500};
     std::chrono::milliseconds modifiersPoll{30};
     // The monotonic clock the deadline is measured on, and the sleep that waits on it; the defaults
@@ -30,8 +35,8 @@ struct InserterTiming {
 
 // Delivers a quick dictation's text into the application in front: it saves the clipboard, writes
 // the text there marked as transient, posts the paste keystroke and puts the saved contents back a
-// moment later unless something else was copied meanwhile. When pasting is not possible or not safe
-// it only copies the text and says why. Main thread only.
+// moment later, once the text was taken, unless something else was copied meanwhile. When pasting
+// is not possible or not safe it only copies the text and says why. Main thread only.
 class Inserter : public QObject {
     Q_OBJECT
 public:

@@ -170,6 +170,50 @@ TEST_F(InserterTest, PutsEveryFormatBackHalfASecondAfterThePaste)
     EXPECT_FALSE(inserter->hasPendingRestore());
 }
 
+struct TakenCase {
+    const char *name;
+    // When the paste's target takes the text; none: never.
+    std::optional<qint64> takenAtMs;
+    qint64 restoredAtMs;
+};
+
+void PrintTo(const TakenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class InserterTakenTest : public InserterTest, public ::testing::WithParamInterface<TakenCase> {};
+
+// On a loaded machine the target can handle the keystroke seconds later; the old contents coming back
+// first would leave it nothing, or the old contents, to paste.
+TEST_P(InserterTakenTest, PutsTheOldContentsBackOnlyOnceTheTargetHasTakenTheText)
+{
+    const TakenCase &c = GetParam();
+    board->tellWhenTheTextIsTaken();
+    board->writeItems(richEntry);
+    const auto delivery = insert(QStringLiteral("текст"));
+    sleeper.advance(0ms);
+    ASSERT_EQ(delivery->outcome, InsertOutcome::inserted);
+    if (c.takenAtMs) {
+        sleeper.advance(std::chrono::milliseconds(*c.takenAtMs));
+        board->takeText();
+    }
+
+    sleeper.advance(std::chrono::milliseconds(c.restoredAtMs - sleeper.elapsedMs() - 1));
+    EXPECT_EQ(board->text(), QStringLiteral("текст"));
+    EXPECT_TRUE(inserter->hasPendingRestore());
+    sleeper.advance(1ms);
+    EXPECT_EQ(board->items(), richEntry);
+    EXPECT_FALSE(inserter->hasPendingRestore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InserterTakenTest,
+                         ::testing::Values(TakenCase{"taken_at_once", 0, 500},
+                                           // Asked every 30 ms after the half second.
+                                           TakenCase{"taken_after_two_seconds", 2010, 2030},
+                                           TakenCase{"never_taken", std::nullopt, 5000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(InserterTest, KeepsWhatTheUserCopiedMeanwhile)
 {
     board->writeItems(richEntry);

@@ -11,15 +11,21 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SyntheticInput.h"
 #include "support/EventLoop.h"
+#include "support/ManualSleeper.h"
 
 #include "../../apps/paste_target/SampleClipboard.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <utility>
+
 namespace quorvel {
 namespace {
 
 using test::TargetApp;
+using namespace std::chrono_literals;
 
 // The live seams over a connection of their own to the test desktop, as the application makes them.
 class LivePasteTest : public ::testing::Test {
@@ -90,6 +96,55 @@ TEST_F(LivePasteTest, PastesCyrillicWithTheRussianGroupAndGivesEveryFormatBack)
     ASSERT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
 
     ASSERT_TRUE(test::runUntil([&] { return !inserter->hasPendingRestore(); }));
+    const auto clipboard = readClipboard();
+    for (const auto &[format, bytes] : sampleClipboard()) {
+        SCOPED_TRACE(format.toStdString());
+        const auto found =
+            std::find_if(clipboard.begin(), clipboard.end(), [&](const auto &entry) { return entry.first == format; });
+        ASSERT_NE(found, clipboard.end());
+        EXPECT_EQ(found->second, bytes);
+    }
+}
+
+// Keeps a program from running (SIGSTOP) for as long as it lives, as a loaded machine may.
+class Stopped {
+public:
+    explicit Stopped(qint64 pid) : m_pid(pid_t(pid)) { ::kill(m_pid, SIGSTOP); }
+    ~Stopped() { resume(); }
+    void resume()
+    {
+        if (std::exchange(m_stopped, false))
+            ::kill(m_pid, SIGCONT);
+    }
+
+private:
+    pid_t m_pid;
+    bool m_stopped = true;
+};
+
+// The target handles the paste keystroke only after the restore's half second: it still gets the text,
+// and the other program's contents come back after it has taken it.
+TEST_F(LivePasteTest, ATargetTooBusyToTakeTheTextAtOnceStillGetsIt)
+{
+    TargetApp target;
+    ASSERT_TRUE(target.take("ready"));
+    ASSERT_TRUE(focus(target, "text"));
+    // Copied before (by this process, so that the stopped target need not answer the snapshot).
+    pasteboard->writeItems({PasteboardItem{sampleClipboard()}});
+    test::ManualSleeper sleeper;
+    Inserter inserter(liveEnvironment({pasteboard, input, window, {}}),
+                      InserterTiming{.clock = &sleeper.clock, .sleep = sleeper.sleep()});
+
+    Stopped busy(target.pid());
+    const QString text = QStringLiteral("Привет, мир!");
+    EXPECT_EQ(insert(inserter, text, target.pid()), InsertOutcome::inserted);
+    sleeper.advance(500ms);
+    busy.resume();
+    EXPECT_TRUE(target.take("key code=55 mods=ctrl"));
+    ASSERT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
+
+    sleeper.advance(30ms);
+    EXPECT_FALSE(inserter.hasPendingRestore());
     const auto clipboard = readClipboard();
     for (const auto &[format, bytes] : sampleClipboard()) {
         SCOPED_TRACE(format.toStdString());
