@@ -3,6 +3,7 @@
 #include "core/settings/AppSettings.h"
 #include "engine/session/DictationController.h"
 #include "ui/controls/PanelState.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/menus/MenuButtonLabel.h"
 #include "ui/menus/ModeMenus.h"
 
@@ -56,7 +57,7 @@ void ModeMenu::refresh()
     const QString title = m_dictation.title(choice);
     m_label->setText(MenuButtonLabel::Text{title, uiFont(12, FontWeight::medium), Theme::text});
     setAccessibleName(title);
-    setToolTip(helpText(m_dictation.contextAppName()));
+    setToolTip(plainToolTip(helpText(m_dictation.contextAppName())));
 }
 
 } // namespace quorvel::ui

@@ -42,6 +42,7 @@ PanelHeader::PanelHeader(DictationController &dictation, PanelState &state, cons
     row->addWidget(m_sidebar, 0, Qt::AlignVCenter);
     row->addWidget(m_status, 0, Qt::AlignVCenter);
     row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(uiFont(11));
     QPalette palette = m_hint->palette();
     palette.setColor(QPalette::WindowText, toQColor(Theme::secondary));

@@ -20,7 +20,11 @@ namespace {
 // One line of text that asks for its whole width and, given less, shows as much as fits with "…".
 class StatusText : public QLabel {
 public:
-    explicit StatusText(const QString &text) : m_full(text) { QLabel::setText(text); }
+    explicit StatusText(const QString &text) : m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        QLabel::setText(text);
+    }
 
     const QString &fullText() const { return m_full; }
 

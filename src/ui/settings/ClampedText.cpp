@@ -1,4 +1,5 @@
 #include "ui/settings/ClampedText.h"
+#include "ui/kit/PlainToolTip.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -96,7 +97,7 @@ void ClampedText::relayout()
     if (shown != text())
         setText(shown);
     if (m_wholeTextTip)
-        setToolTip(shown == m_full ? QString() : m_full);
+        setToolTip(shown == m_full ? QString() : plainToolTip(m_full));
 }
 
 } // namespace quorvel::ui

@@ -9,6 +9,7 @@
 #include "ui/controls/PanelState.h"
 #include "ui/controls/PillButton.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/PlainToolTip.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/menus/ProcessMenu.h"
 #include "ui/transcript/CaptionEditor.h"
@@ -97,7 +98,7 @@ QString shownTitle(const QLabel *label)
 
 void updateTitleTip(QLabel *label)
 {
-    label->setToolTip(shownTitle(label) == label->text() ? QString() : label->text());
+    label->setToolTip(shownTitle(label) == label->text() ? QString() : plainToolTip(label->text()));
 }
 
 class TitleLabel : public QLabel {
@@ -189,6 +190,8 @@ SplitView::SplitView(DictationController &dictation, PanelState &state, QWidget 
     auto *versionHeader = new QWidget;
     m_versionHeader = paneHeader(versionHeader, versionHeaderHeight, inset);
     m_versionTitle = new TitleLabel;
+    // A custom mode's name, which the user wrote: its characters, never markup, also in the layout.
+    m_versionTitle->setTextFormat(Qt::PlainText);
     m_versionTitle->setFont(uiFont(12, FontWeight::semibold));
     setLabelColor(m_versionTitle, Theme::text);
     m_versionHeader->addWidget(m_versionTitle);

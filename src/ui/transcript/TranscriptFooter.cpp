@@ -27,6 +27,7 @@ TranscriptFooter::TranscriptFooter(DictationController &dictation, PanelState &s
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(10);
+    m_hint->setTextFormat(Qt::PlainText);
     m_hint->setFont(uiFont(11));
     QPalette palette = m_hint->palette();
     palette.setColor(QPalette::WindowText, toQColor(Theme::secondary));

@@ -2,8 +2,10 @@
 #include "ui/kit/MenuTexts.h"
 #include "ui/kit/ModelBinding.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/PlainToolTip.h"
 
 #include <QObject>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,28 @@ namespace quorvel::ui {
 namespace {
 
 using namespace std::chrono_literals;
+
+// What a tool tip shows: Qt's tool tip label renders anything that looks like markup as rich text.
+QString shownByAToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+TEST(PlainToolTip, ShowsTheTextsCharactersWhateverTheyLookLike)
+{
+    for (const QString &text :
+         {QStringLiteral("Письмо коллеге"), QStringLiteral("<b>Жирный</b> режим"),
+          QStringLiteral("<img src=\"file:///etc/hostname\">"),
+          QStringLiteral("<a href=\"https://example.org\">ссылка</a>"), QStringLiteral("a < b && c > d"),
+          QStringLiteral("<p>один  два</p>"), QStringLiteral("<i>строка</i>\nи вторая"),
+          QStringLiteral("dev+<script>@quorvel.test"), QString()}) {
+        EXPECT_EQ(shownByAToolTip(plainToolTip(text)), text) << text.toStdString();
+    }
+}
 
 TEST(MenuTexts, LowerCaseTheFirstCharacterAsTheUserSeesIt)
 {

@@ -206,6 +206,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitLayoutTable,
                                            BodyCase{"DefaultWithARewriteFailure", defaultBody, Banner::rewriteFailure}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(SplitTitle, AModeNameThatLooksLikeMarkupShowsItsCharacters)
+{
+    AreaFixture f;
+    f.window.resize(QSize(640, 380));
+    f.settle();
+    const Transcript record = f.openRecord(longSource, 61, {});
+    const QString name = QStringLiteral("<b>Жирный</b> <img src=x>");
+    const Version custom{QUuid::createUuid(), Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()),
+                         QStringLiteral("custom:") + QUuid::createUuid().toString(QUuid::WithoutBraces), name,
+                         longVersion};
+    f.history.addVersion(custom, record.id);
+    f.history.selectVersion(custom.id, record.id);
+    f.controller.open(*std::find_if(f.history.items().begin(), f.history.items().end(),
+                                    [&](const Transcript &item) { return item.id == record.id; }));
+    f.settle();
+    const QLabel *title = f.area->splitView()->versionTitle();
+    ASSERT_EQ(title->text(), name);
+    // Taken for markup, it would ask only for the width of "Жирный" and an empty picture.
+    EXPECT_GE(title->sizeHint().width(), title->fontMetrics().horizontalAdvance(name));
+}
+
 class FooterLayoutTable : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(FooterLayoutTable, TheMetaLineShowsWholePartsAndTheCaptionLinesUpWithTheInset)
