@@ -120,18 +120,19 @@ QCoro::Task<std::optional<FocusedElement>> AtspiAccessibilityFocus::focusedEleme
         bus,
         QDBusMessage::createMethodCall(element.service, element.path, accessibleInterface, QStringLiteral("GetRole")),
         m_callLimit);
-    const QDBusMessage role = co_await asking;
-    if (!self || role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty())
-        co_return std::nullopt;
-    FocusedElement focused;
-    focused.isPasswordField = role.arguments().at(0).toUInt() == passwordTextRole;
-
+    // The role's name goes out with the role: one round trip to the application, not two. Both
+    // answers are awaited, so that no call is left waiting on a task that is gone.
     QCoro::Task<QDBusMessage> naming =
         call(bus,
              QDBusMessage::createMethodCall(element.service, element.path, accessibleInterface,
                                             QStringLiteral("GetRoleName")),
              m_callLimit);
+    const QDBusMessage role = co_await asking;
     const QDBusMessage name = co_await naming;
+    if (!self || role.type() != QDBusMessage::ReplyMessage || role.arguments().isEmpty())
+        co_return std::nullopt;
+    FocusedElement focused;
+    focused.isPasswordField = role.arguments().at(0).toUInt() == passwordTextRole;
     if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
         focused.role = name.arguments().at(0).toString();
     co_return focused;
