@@ -188,6 +188,7 @@ TEST(FileDefaultsStoreFile, AWriteWaitsForTheLockAndGivesUpWithoutTouchingTheFil
     const QString path = folder.file("app.json");
     FileDefaultsStore store(path, FileLock::Timing{std::chrono::milliseconds(20), std::chrono::milliseconds(1)});
     store.setValue("k", qint64(1));
+    ASSERT_TRUE(store.waitForWrites());
     const QByteArray before = readFile(path);
     {
         const FileLock held(store.lockPath(), {});
