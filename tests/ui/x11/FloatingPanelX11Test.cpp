@@ -120,6 +120,9 @@ TEST(FloatingPanelOnX11, StaysAboveOnEveryDesktopOutOfTaskbarAndPager)
     // Shown again after a hide, it keeps all of it.
     desk.panel.hide();
     ASSERT_TRUE(test::runUntil([&] { return !desk.panel.isVisible(); }));
+    // The window manager has let the window go: it clears the state of a withdrawn window, and would
+    // otherwise clear it after the next show had set it.
+    ASSERT_TRUE(test::runUntil([&] { return property(&desk.panel, "_NET_WM_STATE", XCB_ATOM_ATOM).isEmpty(); }));
     test::drainEvents();
     desk.panel.show();
     ASSERT_TRUE(test::runUntil([&] {
