@@ -64,6 +64,9 @@ TEST(SoundEffectPlayerTest, PlayingWithoutAnOutputDeviceOrAnUnknownNameDoesNothi
     player.play(QStringLiteral("Glass"));
     player.play(QString());
     drainEvents();
+    // Qt's sample cache deadlocks at the end of the process when a sound is still being decoded then.
+    for (const QString &name : SoundEffectPlayer::names())
+        EXPECT_TRUE(runUntil([&] { return player.isLoaded(name); })) << name.toStdString();
 }
 
 } // namespace
