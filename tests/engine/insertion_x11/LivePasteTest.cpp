@@ -61,6 +61,19 @@ protected:
         return items && !items->isEmpty() ? items->first().formats : QList<std::pair<QString, QByteArray>>();
     }
 
+    // Every format the sample clipboard offered is back, byte for byte.
+    void expectSampleClipboardBack()
+    {
+        const auto clipboard = readClipboard();
+        for (const auto &[format, bytes] : sampleClipboard()) {
+            SCOPED_TRACE(format.toStdString());
+            const auto found = std::find_if(clipboard.begin(), clipboard.end(),
+                                            [&](const auto &entry) { return entry.first == format; });
+            ASSERT_NE(found, clipboard.end());
+            EXPECT_EQ(found->second, bytes);
+        }
+    }
+
     // Inserts and waits for the outcome.
     std::optional<InsertOutcome> insert(Inserter &inserter, const QString &text, std::optional<qint32> expected)
     {
@@ -96,14 +109,7 @@ TEST_F(LivePasteTest, PastesCyrillicWithTheRussianGroupAndGivesEveryFormatBack)
     ASSERT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
 
     ASSERT_TRUE(test::runUntil([&] { return !inserter->hasPendingRestore(); }));
-    const auto clipboard = readClipboard();
-    for (const auto &[format, bytes] : sampleClipboard()) {
-        SCOPED_TRACE(format.toStdString());
-        const auto found =
-            std::find_if(clipboard.begin(), clipboard.end(), [&](const auto &entry) { return entry.first == format; });
-        ASSERT_NE(found, clipboard.end());
-        EXPECT_EQ(found->second, bytes);
-    }
+    expectSampleClipboardBack();
 }
 
 // Keeps a program from running (SIGSTOP) for as long as it lives, as a loaded machine may.
@@ -145,14 +151,7 @@ TEST_F(LivePasteTest, ATargetTooBusyToTakeTheTextAtOnceStillGetsIt)
 
     sleeper.advance(30ms);
     EXPECT_FALSE(inserter.hasPendingRestore());
-    const auto clipboard = readClipboard();
-    for (const auto &[format, bytes] : sampleClipboard()) {
-        SCOPED_TRACE(format.toStdString());
-        const auto found =
-            std::find_if(clipboard.begin(), clipboard.end(), [&](const auto &entry) { return entry.first == format; });
-        ASSERT_NE(found, clipboard.end());
-        EXPECT_EQ(found->second, bytes);
-    }
+    expectSampleClipboardBack();
 }
 
 struct ChordCase {
