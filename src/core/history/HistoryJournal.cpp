@@ -1,11 +1,15 @@
 #include "core/history/HistoryJournal.h"
 
 #include "base/JsonFormat.h"
-#include "base/PrivateFiles.h"
 #include "core/history/HistoryCodec.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -48,15 +52,61 @@ HistoryJournal::HistoryJournal(const QString &folder) : m_path(QDir(folder).file
 {
 }
 
-std::optional<QString> HistoryJournal::append(const QByteArray &line) const
+QByteArray HistoryJournal::load()
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, privateFilePermissions))
-        return file.errorString();
-    // One write of the whole line, at the end of the file whoever else appends.
-    if (file.write(line) != line.size() || !file.flush())
-        return file.errorString();
-    return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // One that exists but cannot be read may end anywhere.
+        m_mayEndInsideLine = file.exists();
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype whole = bytes.lastIndexOf('\n') + 1;
+    if (whole == bytes.size())
+        return bytes;
+    bytes.truncate(whole);
+    if (!QFile::resize(m_path, whole)) {
+        qWarning("History: the torn end of the journal could not be cut off; the next change starts a new line");
+        m_mayEndInsideLine = true;
+    }
+    return bytes;
+}
+
+std::optional<QString> HistoryJournal::append(const QByteArray &line)
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const QString error = qt_error_string(errno);
+        ::close(fd);
+        return error;
+    }
+    const QByteArray bytes = m_mayEndInsideLine ? '\n' + line : line;
+    // The whole line in one write where the kernel allows, at the end of the file whoever else appends;
+    // the rest of a short write follows it.
+    qsizetype written = 0;
+    std::optional<QString> error;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = qt_error_string(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        written += n;
+    }
+    if (!error) {
+        m_mayEndInsideLine = false;
+    } else if (written > 0 && ::ftruncate(fd, status.st_size) != 0) {
+        // What got written stays, and the next change must not join it.
+        m_mayEndInsideLine = true;
+    }
+    ::close(fd);
+    return error;
 }
 
 QByteArray HistoryJournal::read() const
@@ -67,11 +117,11 @@ QByteArray HistoryJournal::read() const
     return file.readAll();
 }
 
-void HistoryJournal::clear() const
+void HistoryJournal::clear()
 {
     // A truncation, not a removal: the folder's entries stay as they are.
-    if (QFile::exists(m_path))
-        QFile::resize(m_path, 0);
+    if (QFile::exists(m_path) && QFile::resize(m_path, 0))
+        m_mayEndInsideLine = false;
 }
 
 QByteArray HistoryJournal::putLine(const QByteArray &record)

@@ -120,7 +120,7 @@ void HistoryStore::load()
     loadFile();
     // Changes that a crash or a power loss kept from reaching the file are in the journal. Folded in,
     // they are saved at once, which also empties the journal.
-    const QByteArray journal = m_journal->read();
+    const QByteArray journal = m_journal->load();
     if (journal.isEmpty())
         return;
     HistoryJournal::fold(m_items, journal, maximumCount);
@@ -162,8 +162,12 @@ void HistoryStore::save(const QByteArray &journalLine)
     if (!m_file)
         return;
     // The change reaches the kernel now; the durable save follows off this thread.
-    if (!journalLine.isEmpty())
-        m_journal->append(journalLine);
+    // Should the append fail, the save below still writes the change; only a crash before it ends
+    // would lose it. The save reports its own trouble to the user.
+    if (!journalLine.isEmpty()) {
+        if (const std::optional<QString> error = m_journal->append(journalLine))
+            qWarning("History: a change could not be added to the journal: %s", qUtf8Printable(*error));
+    }
     const std::optional<QByteArray> bytes = m_encoder.encode(m_items);
     if (!bytes) {
         setProblem(Problem::saveFailed(localized(u"в истории есть дата, которую нельзя записать")));

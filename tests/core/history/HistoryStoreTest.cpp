@@ -12,9 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <limits>
 #include <memory>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace quorvel;
 
@@ -523,4 +530,178 @@ TEST_F(HistoryStoreTest, OnAWorkerThreadTheOperationReturnsBeforeTheSaveAndTheSa
     const QList<Transcript> expected = store->items();
     store.reset();
     EXPECT_EQ(decodeHistory(read()).items, expected);
+}
+
+namespace {
+
+// The records' identifiers, readable in a failure's message.
+std::string idLine(const QList<Transcript> &items)
+{
+    return idsOf(items).join(QLatin1Char(' ')).toStdString();
+}
+std::string idLine(const QStringList &ids)
+{
+    return ids.join(QLatin1Char(' ')).toStdString();
+}
+
+// Warnings logged while it lives.
+class WarningCapture {
+public:
+    WarningCapture() : m_previous(qInstallMessageHandler(&WarningCapture::handler)) { warnings().clear(); }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList &warnings()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            warnings() << message;
+    }
+    QtMessageHandler m_previous;
+};
+
+// Files this process writes may grow to `limit` bytes and no further, as on a disk that fills up: a
+// write that crosses it writes up to it, the next one fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = limit;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_signal = nullptr;
+    bool m_set = false;
+};
+
+// Makes a file append-only (it grows, but can be neither cut nor removed) while it lives. Needs the
+// right to set the file's flags and a file system that has them.
+class AppendOnly {
+public:
+    explicit AppendOnly(const QString &path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        m_set = m_fd >= 0 && setFlag(true);
+    }
+    ~AppendOnly()
+    {
+        if (m_set)
+            setFlag(false);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    bool setFlag(bool on)
+    {
+        int flags = 0;
+        if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int m_fd;
+    bool m_set = false;
+};
+
+} // namespace
+
+// The program stops (killed, crashed, power lost) after whatever left the journal as it is, then starts,
+// makes one change and stops again before any save has run. The next start has every whole change that
+// the journal held, and the new one.
+TEST_F(HistoryStoreTest, AChangeSurvivesAStopWithNoSaveWhateverTheJournalWasLeftWith)
+{
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> journal;
+        // Of the records after the new one.
+        QStringList ids;
+    };
+    const QByteArray putB = HistoryJournal::putLine(record(idB));
+    const QByteArray putC = HistoryJournal::putLine(record(idC));
+    const Case cases[] = {
+        {"none", std::nullopt, {idA}},
+        {"empty", QByteArray(), {idA}},
+        {"whole lines", putB + putC, {idC, idB, idA}},
+        {"whole lines, the last a delete", putB + putC + HistoryJournal::deleteLine(QUuid::fromString(QLatin1String(idA))),
+         {idC, idB}},
+        {"a torn last line", putB + R"(P {"id":"8B96)", {idB, idA}},
+        {"a last line short of its line feed alone", putB + putC.chopped(1), {idB, idA}},
+        {"nothing but a torn line", QByteArray(R"(P {"id":"C0000000-0000-0)"), {idA}},
+        {"zeros where a power loss left the end unwritten", putB + QByteArray(48, '\0'), {idB, idA}},
+        {"the remains of an append that failed part-way, after the last whole change",
+         putB + putC + HistoryJournal::putLine(record(idC, R"(,"duration":1.5)")).first(40),
+         {idC, idB, idA}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("[" + record(idA) + "]");
+        QFile::remove(path(QStringLiteral("history.journal")));
+        if (c.journal)
+            write(*c.journal, QStringLiteral("history.journal"));
+
+        auto store = openHeld();
+        const Transcript added = store->add(QStringLiteral("после сбоя"), 2.0, false);
+        store.reset();
+
+        const QStringList expected = QStringList{json::uuidString(added.id)} + c.ids;
+        EXPECT_EQ(idLine(HistoryStore(folder(), clock).items()), idLine(expected));
+        // ... and keeps them: that start's own save has them in the file.
+        EXPECT_EQ(idLine(decodeHistory(read()).items), idLine(expected));
+    }
+}
+
+TEST_F(HistoryStoreTest, AfterAnAppendThatFailedPartWayTheNextChangeSurvivesAStopWithNoSave)
+{
+    write("[" + record(idA) + "]");
+    auto store = openHeld();
+    const Transcript first = store->add(QStringLiteral("первая"), std::nullopt, false);
+    const QString journal = path(QStringLiteral("history.journal"));
+    {
+        // The disk is full a few bytes into the next line.
+        WarningCapture log;
+        FileSizeLimit full(QFileInfo(journal).size() + 12);
+        ASSERT_TRUE(full.isSet());
+        store->add(QStringLiteral("не записана в журнал"), std::nullopt, false);
+        EXPECT_EQ(log.warnings().size(), 1);
+        EXPECT_TRUE(log.warnings().value(0).contains(QStringLiteral("journal"))) << log.warnings().value(0).toStdString();
+    }
+    const Transcript after = store->add(QStringLiteral("когда место появилось"), std::nullopt, false);
+    store.reset();
+
+    EXPECT_EQ(idLine(HistoryStore(folder(), clock).items()),
+              idLine({json::uuidString(after.id), json::uuidString(first.id), idA}));
+}
+
+TEST_F(HistoryStoreTest, AJournalWhoseTornEndCannotBeCutOffStillTakesTheNextChangeOnALineOfItsOwn)
+{
+    write("[" + record(idA) + "]");
+    write(HistoryJournal::putLine(record(idB)) + R"(P {"id":"8B96)", QStringLiteral("history.journal"));
+    {
+        AppendOnly appendOnly(path(QStringLiteral("history.journal")));
+        if (!appendOnly.isSet())
+            GTEST_SKIP() << "files cannot be made append-only here";
+        WarningCapture log;
+        auto store = openHeld();
+        EXPECT_EQ(log.warnings().size(), 1);
+        const Transcript added = store->add(QStringLiteral("после сбоя"), std::nullopt, false);
+        store.reset();
+        EXPECT_EQ(idLine(HistoryStore(folder(), clock, std::make_unique<HeldSaveQueue>()).items()),
+                  idLine({json::uuidString(added.id), idB, idA}));
+    }
 }
