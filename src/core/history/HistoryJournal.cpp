@@ -109,14 +109,6 @@ std::optional<QString> HistoryJournal::append(const QByteArray &line)
     return error;
 }
 
-QByteArray HistoryJournal::read() const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void HistoryJournal::clear()
 {
     // A truncation, not a removal: the folder's entries stay as they are.

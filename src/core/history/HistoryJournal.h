@@ -37,8 +37,6 @@ public:
     // Appends the line (its own file opened for appending, 0600), no sync. On a failure the file is cut
     // back to where it ended before; answers the reason.
     std::optional<QString> append(const QByteArray &line);
-    // The journal's bytes; empty when there is none or it cannot be read.
-    QByteArray read() const;
     // Empties the journal.
     void clear();
 
