@@ -1,3 +1,4 @@
+#include "ClipboardContents.h"
 #include "PrivateKeyring.h"
 #include "QuorvelProgram.h"
 #include "TargetApp.h"
@@ -15,7 +16,6 @@
 #include "platform/linux/KeychainTokenStorage.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11KeyCodes.h"
-#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/EventLoop.h"
 #include "support/Speech.h"
@@ -151,17 +151,6 @@ protected:
         return reread.items();
     }
 
-    // The clipboard as another client reads it now: format -> bytes.
-    static QList<std::pair<QString, QByteArray>> readClipboard()
-    {
-        x11::X11SelectionReader reader(x11::XcbConnection::open());
-        std::optional<QList<PasteboardItem>> items;
-        QCoro::Task<QList<PasteboardItem>> reading = reader.readClipboard();
-        reading.then([&](QList<PasteboardItem> read) { items = read; });
-        test::runUntil([&] { return items.has_value(); });
-        return items && !items->isEmpty() ? items->first().formats : QList<std::pair<QString, QByteArray>>();
-    }
-
     inline static std::unique_ptr<Backend> backend;
     test::VirtualMicrophone microphone;
     ProgramHome home;
@@ -220,7 +209,7 @@ TEST_F(ProgramDictationTest, HeldDictationKeyPastesTheSpokenWordsAndGivesTheClip
     // The sample entry is back on the clipboard once the program gives it back.
     EXPECT_TRUE(test::runUntil(
         [&] {
-            const auto clipboard = readClipboard();
+            const auto clipboard = test::readClipboard();
             return !clipboard.isEmpty() && clipboard.first() == sampleClipboard().first();
         },
         10s));

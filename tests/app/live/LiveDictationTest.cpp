@@ -1,3 +1,4 @@
+#include "ClipboardContents.h"
 #include "FakeTokenStorage.h"
 #include "OtherXClient.h"
 #include "TargetApp.h"
@@ -24,13 +25,10 @@
 #include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11KeyCodes.h"
 #include "platform/x11/X11KeyboardLayout.h"
-#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/EventLoop.h"
 #include "support/Speech.h"
 #include "support/TemporaryFolder.h"
-
-#include "../../apps/paste_target/SampleClipboard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,14 +143,7 @@ protected:
         EXPECT_EQ(savedRecords().first().text, text);
 
         ASSERT_TRUE(test::runUntil([] { return !Inserter::shared().hasPendingRestore(); }));
-        const auto clipboard = readClipboard();
-        for (const auto &[format, bytes] : sampleClipboard()) {
-            SCOPED_TRACE(format.toStdString());
-            const auto found = std::find_if(clipboard.begin(), clipboard.end(),
-                                            [&](const auto &entry) { return entry.first == format; });
-            ASSERT_NE(found, clipboard.end());
-            EXPECT_EQ(found->second, bytes);
-        }
+        test::expectSampleClipboardBack();
     }
 
     // The final words the backend sent on one socket, joined as they came.
@@ -167,17 +158,6 @@ protected:
             }
         }
         return text.trimmed();
-    }
-
-    // The clipboard as another client reads it now: format -> bytes.
-    static QList<std::pair<QString, QByteArray>> readClipboard()
-    {
-        x11::X11SelectionReader reader(x11::XcbConnection::open());
-        std::optional<QList<PasteboardItem>> items;
-        QCoro::Task<QList<PasteboardItem>> reading = reader.readClipboard();
-        reading.then([&](QList<PasteboardItem> read) { items = read; });
-        test::runUntil([&] { return items.has_value(); });
-        return items && !items->isEmpty() ? items->first().formats : QList<std::pair<QString, QByteArray>>();
     }
 
     // The records as the history file holds them now.

@@ -1,3 +1,4 @@
+#include "ClipboardContents.h"
 #include "OtherXClient.h"
 #include "TargetApp.h"
 #include "TestDesktop.h"
@@ -50,30 +51,6 @@ protected:
                test::runUntil([&] { return window->processIdentifier() == target.pid(); });
     }
 
-    // The clipboard as another client reads it now: format -> bytes.
-    QList<std::pair<QString, QByteArray>> readClipboard()
-    {
-        x11::X11SelectionReader reader(x11::XcbConnection::open());
-        std::optional<QList<PasteboardItem>> items;
-        QCoro::Task<QList<PasteboardItem>> reading = reader.readClipboard();
-        reading.then([&](QList<PasteboardItem> read) { items = read; });
-        test::runUntil([&] { return items.has_value(); });
-        return items && !items->isEmpty() ? items->first().formats : QList<std::pair<QString, QByteArray>>();
-    }
-
-    // Every format the sample clipboard offered is back, byte for byte.
-    void expectSampleClipboardBack()
-    {
-        const auto clipboard = readClipboard();
-        for (const auto &[format, bytes] : sampleClipboard()) {
-            SCOPED_TRACE(format.toStdString());
-            const auto found = std::find_if(clipboard.begin(), clipboard.end(),
-                                            [&](const auto &entry) { return entry.first == format; });
-            ASSERT_NE(found, clipboard.end());
-            EXPECT_EQ(found->second, bytes);
-        }
-    }
-
     // Inserts and waits for the outcome.
     std::optional<InsertOutcome> insert(Inserter &inserter, const QString &text, std::optional<qint32> expected)
     {
@@ -109,7 +86,7 @@ TEST_F(LivePasteTest, PastesCyrillicWithTheRussianGroupAndGivesEveryFormatBack)
     ASSERT_TRUE(test::runUntil([&] { return target.texts("text").contains(text); }));
 
     ASSERT_TRUE(test::runUntil([&] { return !inserter->hasPendingRestore(); }));
-    expectSampleClipboardBack();
+    test::expectSampleClipboardBack();
 }
 
 // Keeps a program from running (SIGSTOP) for as long as it lives, as a loaded machine may.
@@ -151,7 +128,7 @@ TEST_F(LivePasteTest, ATargetTooBusyToTakeTheTextAtOnceStillGetsIt)
 
     sleeper.advance(30ms);
     EXPECT_FALSE(inserter.hasPendingRestore());
-    expectSampleClipboardBack();
+    test::expectSampleClipboardBack();
 }
 
 struct ChordCase {
